@@ -1,0 +1,63 @@
+#pragma once
+// The triangle surface of a label volume: marching cubes at half the maximum value,
+// equal corner positions welded into shared vertices, neighbour-averaging smoothing, and
+// its cache file in the ASCII VTK polydata format. Positions are in voxel units; the cache
+// file holds millimetres.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class LMesh {
+public:
+  LMesh() = default;
+  LMesh(const LMesh&) = delete;
+  LMesh& operator=(const LMesh&) = delete;
+
+  // Borrows the label voxels (x fastest, then y, then z) until the next call.
+  void SetLabelVolume(const int size[3], const float spacing[3], const unsigned short* labels,
+                      int bytesPerVoxel);
+
+  // Rebuilds the lists from the label voxels, or empties them when enable is false.
+  void Build(bool enable, int smoothingIterations);
+  // Appends the triangle corners of the cell whose lowest corner is voxel (x, y, z).
+  void PolygoniseCube(int x, int y, int z);
+
+  // Replaces the lists by copies of the given arrays (three floats per corner and vertex).
+  void SetArrays(const int size[3], const float spacing[3], size_t cornerCount,
+                 const float* corners, size_t vertexCount, const float* vertices,
+                 size_t indexCount, const int32_t* indices);
+
+  // 0, or -1 when the file cannot be read or does not hold a valid triangle mesh; the
+  // mesh is left as it was on failure.
+  [[nodiscard]] int ReadVtk(const std::string& path, const int size[3], const float spacing[3]);
+  // 0, or -1 when the file cannot be written (an existing file is then left as it was).
+  [[nodiscard]] int WriteVtk(const std::string& path) const;
+
+  bool IsAllocated() const { return m_Allocated; }
+  const float* GetTriangleVertices() const { return m_Corners.data(); }
+  size_t GetTriangleVertexCount() const { return m_Corners.size() / 3; }
+  const float* GetVertices() const { return m_Vertices.data(); }
+  size_t GetVertexCount() const { return m_Vertices.size() / 3; }
+  const int32_t* GetIndices() const { return m_Indices.data(); }
+  size_t GetIndexCount() const { return m_Indices.size(); }
+  const int* GetSize() const { return m_Size; }
+  const float* GetSpacing() const { return m_Spacing; }
+  int GetMaximum() const { return m_Maximum; }
+  float GetIsoValue() const { return m_IsoValue; }
+
+private:
+  void WeldSlab(size_t firstCorner, class VertexWelder& welder);
+  void RefreshCorners();
+
+  int m_Size[3] = {0, 0, 0};
+  float m_Spacing[3] = {0.0f, 0.0f, 0.0f};
+  const unsigned short* m_Labels = nullptr;  // borrowed from the label volume
+  int m_BytesPerVoxel = 1;
+  int m_Maximum = 255;
+  float m_IsoValue = 127.5f;
+  bool m_Allocated = false;
+  std::vector<float> m_Corners;   // three per triangle corner
+  std::vector<float> m_Vertices;  // three per distinct position
+  std::vector<int32_t> m_Indices; // the vertex of each corner
+};
