@@ -1,8 +1,12 @@
 #include "data/MetaImageDataCheck.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <strings.h>
 #include <system_error>
 #include <vector>
@@ -12,18 +16,29 @@
 
 namespace {
 
-// Where the voxels of a header with "ElementDataFile = LOCAL" begin: right after that
-// line, which ends every MetaImage header. 0 when the line is not found.
-uint64_t LocalDataOffset(const std::string& headerPath)
+// The longest MetaImage header read: far beyond any real one, and with it the longest list
+// of data files.
+constexpr std::streamsize kLongestHeader = 1 << 20;
+
+// The text of the header file that follows its "ElementDataFile" line, which ends every
+// MetaImage header (the voxels, or the names of a list of data files, come next), and the
+// offset where it begins; offset 0 when the line is not found.
+struct AfterHeader {
+  uint64_t offset = 0;
+  std::string text;
+};
+
+AfterHeader TextAfterHeader(const std::string& headerPath)
 {
-  constexpr std::streamsize kLongestHeader = 1 << 20;
   std::ifstream in(headerPath, std::ios::binary);
   std::string head(static_cast<size_t>(kLongestHeader), '\0');
   in.read(head.data(), kLongestHeader);
   head.resize(static_cast<size_t>(in.gcount()));
   const size_t key = head.find("ElementDataFile");
   const size_t end = key == std::string::npos ? key : head.find('\n', key);
-  return end == std::string::npos ? 0 : end + 1;
+  if (end == std::string::npos)
+    return {};
+  return {end + 1, head.substr(end + 1)};
 }
 
 bool StoredBytesFit(const std::filesystem::path& file, uint64_t offset, uint64_t bytes)
@@ -63,28 +78,148 @@ bool CompressedBytesFit(const std::filesystem::path& file, uint64_t offset, uint
   return produced >= bytes;
 }
 
+// Whether one data file holds the given bytes from offset on, stored or compressed.
+bool DataFileFits(const std::filesystem::path& file, uint64_t offset, uint64_t bytes, bool compressed)
+{
+  return compressed ? CompressedBytesFit(file, offset, bytes) : StoredBytesFit(file, offset, bytes);
+}
+
+std::filesystem::path BesideHeader(const std::string& headerPath, const std::string& name)
+{
+  const std::filesystem::path path = name;
+  return path.is_relative() ? std::filesystem::path(headerPath).parent_path() / path : path;
+}
+
+// The voxels are spread over files, each holding one slab of the last axes' sizes, so many
+// files that the slabs make up the volume.
+struct FileSpread {
+  uint64_t files = 0;
+  uint64_t bytesPerFile = 0;
+};
+
+// dimensionsPerFile: how many of the first axes one file covers.
+FileSpread SpreadOver(const MetaImage& meta, uint64_t voxelBytes, int dimensionsPerFile)
+{
+  uint64_t files = 1;
+  for (int axis = dimensionsPerFile; axis < meta.NDims(); ++axis)
+    files *= uint64_t(std::max(meta.DimSize(axis), 0));
+  if (files == 0 || voxelBytes % files != 0)
+    return {};
+  return {files, voxelBytes / files};
+}
+
+std::vector<std::string> Words(const std::string& text)
+{
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;)
+    words.push_back(word);
+  return words;
+}
+
+// "LIST" or "LIST 2D": the names of the data files follow the header, one per line.
+bool ListedFilesFit(const MetaImage& meta, const std::string& headerPath, uint64_t voxelBytes)
+{
+  const std::vector<std::string> words = Words(meta.ElementDataFileName());
+  int perFile = meta.NDims() - 1;
+  if (words.size() > 1 && !words[1].empty() && std::isdigit(static_cast<unsigned char>(words[1][0])))
+    perFile = std::atoi(words[1].c_str());
+  if (perFile < 1 || perFile > meta.NDims())
+    return false;
+  const FileSpread spread = SpreadOver(meta, voxelBytes, perFile);
+  std::istringstream names(TextAfterHeader(headerPath).text);
+  uint64_t found = 0;
+  for (std::string name; found < spread.files && std::getline(names, name);) {
+    while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back())))
+      name.pop_back();
+    if (name.empty())
+      continue;
+    if (!DataFileFits(BesideHeader(headerPath, name), 0, spread.bytesPerFile, meta.CompressedData()))
+      return false;
+    ++found;
+  }
+  return spread.files > 0 && found == spread.files;
+}
+
+// The one number conversion a file-name pattern may hold: "%d" or "%i" with an optional
+// zero flag and width, such as "%03d". The name is built here, never by a format string.
+struct NamePattern {
+  std::string before;
+  std::string after;
+  bool zeroPadded = false;
+  int width = 0;
+
+  static bool Parse(const std::string& text, NamePattern& out)
+  {
+    const size_t percent = text.find('%');
+    if (percent == std::string::npos || text.find('%', percent + 1) != std::string::npos)
+      return false;
+    size_t at = percent + 1;
+    out.zeroPadded = at < text.size() && text[at] == '0';
+    out.width = 0;
+    for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) && out.width < 64; ++at)
+      out.width = out.width * 10 + (text[at] - '0');
+    if (at >= text.size() || (text[at] != 'd' && text[at] != 'i'))
+      return false;
+    out.before = text.substr(0, percent);
+    out.after = text.substr(at + 1);
+    return true;
+  }
+
+  std::string Name(long long number) const
+  {
+    std::string digits = std::to_string(number);
+    if (digits.size() < size_t(width))
+      digits.insert(0, size_t(width) - digits.size(), zeroPadded ? '0' : ' ');
+    return before + digits + after;
+  }
+};
+
+// "name%03d.raw first last step": one file per slice of the last axis, numbered from first
+// to last in steps of step; the numbers must name exactly the slices.
+bool PatternFilesFit(const MetaImage& meta, const std::string& headerPath, uint64_t voxelBytes)
+{
+  const std::vector<std::string> words = Words(meta.ElementDataFileName());
+  NamePattern pattern;
+  if (words.empty() || words.size() > 4 || !NamePattern::Parse(words[0], pattern))
+    return false;
+  const FileSpread spread = SpreadOver(meta, voxelBytes, meta.NDims() - 1);
+  const long long first = words.size() > 1 ? std::atoll(words[1].c_str()) : 1;
+  const long long step = words.size() > 3 ? std::atoll(words[3].c_str()) : 1;
+  const long long last = words.size() > 2 ? std::atoll(words[2].c_str())
+                                           : first + (long long)spread.files - 1;
+  if (spread.files == 0 || step <= 0 || last < first || (last - first) / step + 1 != (long long)spread.files)
+    return false;
+  for (long long number = first; number <= last; number += step)
+    if (!DataFileFits(BesideHeader(headerPath, pattern.Name(number)), 0, spread.bytesPerFile,
+                      meta.CompressedData()))
+      return false;
+  return true;
+}
+
 }  // namespace
 
 bool MetaImageDataPresent(itk::MetaImageIO& io, const std::string& headerPath)
 {
   const MetaImage* meta = io.GetMetaImagePointer();
   const std::string dataName = meta->ElementDataFileName();
-  if (dataName.rfind("LIST", 0) == 0 || dataName.find('%') != std::string::npos)
-    return true;
+  const uint64_t voxelBytes = io.GetImageSizeInBytes();
+  if (dataName.rfind("LIST", 0) == 0)
+    return ListedFilesFit(*meta, headerPath, voxelBytes);
+  if (dataName.find('%') != std::string::npos)
+    return PatternFilesFit(*meta, headerPath, voxelBytes);
 
   // A header size of -1 places the voxels at the very end of the file: nothing is skipped.
   uint64_t offset = meta->HeaderSize() > 0 ? static_cast<uint64_t>(meta->HeaderSize()) : 0;
   std::filesystem::path dataPath = dataName;
   if (::strcasecmp(dataName.c_str(), "LOCAL") == 0) {
-    const uint64_t headerEnd = LocalDataOffset(headerPath);
+    const uint64_t headerEnd = TextAfterHeader(headerPath).offset;
     if (headerEnd == 0)
       return false;
     offset += headerEnd;
     dataPath = headerPath;
-  } else if (dataPath.is_relative()) {
-    dataPath = std::filesystem::path(headerPath).parent_path() / dataPath;
+  } else {
+    dataPath = BesideHeader(headerPath, dataName);
   }
-  const uint64_t voxelBytes = io.GetImageSizeInBytes();
-  return meta->CompressedData() ? CompressedBytesFit(dataPath, offset, voxelBytes)
-                                : StoredBytesFit(dataPath, offset, voxelBytes);
+  return DataFileFits(dataPath, offset, voxelBytes, meta->CompressedData());
 }
