@@ -1,6 +1,8 @@
 #pragma once
 // Which reader takes a scan file: decided by the file's extension (and, for ".oct", by the
 // file's size) alone, so the choice can be checked without any file.
+#include "data/LOCTVolume.h"
+
 #include <cstdint>
 #include <string>
 
@@ -27,3 +29,7 @@ ScanRoute ClassifyScanPath(const std::string& path, uint64_t fileSize);
 
 // Whether a toolkit (ITK, DCMTK) decodes the files of the route, rather than a reader of ours.
 bool DecodedByToolkit(ScanRoute route);
+
+// The format of a route whose files the image toolkit reads as volumes (MetaImage, Analyze,
+// NIfTI, TIFF); FormatNA for every other route.
+ScanFormat ToolkitVolumeFormat(ScanRoute route);
