@@ -277,8 +277,9 @@ int main(int argc, char** argv)
   const auto surfaceStep = [&](int i) {
     Mouse(bscan, QEvent::MouseMove, surfacePoint(dragRow - (i % 2 ? 0 : 2)), Qt::NoButton, Qt::LeftButton);
   };
-  // The 3-D pane through its kept picture (leaving out the guide-line cells that cannot show,
-  // and drawing every one of them), drawn in full from its buffers, drawn cell by cell, and
+  // The 3-D pane through its kept picture (drawing only the guide-line cells whose colour
+  // changed and that can show, over the frame the last paint left; and drawing every one of
+  // them over the kept picture), drawn in full from its buffers, drawn cell by cell, and
   // hidden.
   const struct {
     const char* what;

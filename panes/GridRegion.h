@@ -10,6 +10,7 @@ struct RowRange {
 
   bool Empty() const { return first > last; }
   int Count() const { return Empty() ? 0 : last - first + 1; }
+  bool Contains(int v) const { return first <= v && v <= last; }
   bool Contains(const RowRange& o) const { return o.Empty() || (!Empty() && first <= o.first && o.last <= last); }
   void Unite(const RowRange& o)
   {

@@ -7,6 +7,7 @@ void GuideCellTiles::Build(const std::vector<uint8_t>& stencil, int width, int h
                            const SurfacesOfValue& surfacesOf)
 {
   m_Tiles.clear();
+  ForgetAnswers();
   if (width <= 0 || height <= 0 || stencil.size() < static_cast<size_t>(width) * static_cast<size_t>(height))
     return;
   m_Width = width;
@@ -25,39 +26,78 @@ void GuideCellTiles::Build(const std::vector<uint8_t>& stencil, int width, int h
 void GuideCellTiles::SetTransform(const std::array<double, 16>& modelview, const std::array<double, 16>& projection,
                                   const std::array<int, 4>& viewport)
 {
+  std::array<double, 16> transform{};
   for (int column = 0; column < 4; ++column) {
     for (int row = 0; row < 4; ++row) {
       double sum = 0.0;
       for (int k = 0; k < 4; ++k)
         sum += projection[static_cast<size_t>(k * 4 + row)] * modelview[static_cast<size_t>(column * 4 + k)];
-      m_Transform[static_cast<size_t>(column * 4 + row)] = sum;
+      transform[static_cast<size_t>(column * 4 + row)] = sum;
     }
   }
+  if (transform != m_Transform || viewport != m_Viewport)
+    ForgetAnswers();
+  m_Transform = transform;
   m_Viewport = viewport;
   m_LeftOut = 0;
 }
 
-bool GuideCellTiles::MayShow(int surface, const std::array<ScenePoint, 4>& corners) const
+uint8_t GuideCellTiles::Answer(int surface, size_t cell, size_t cells) const
+{
+  if (surface < 0 || surface >= 32 || m_Tiles.empty())
+    return kUnknown;
+  if (m_Answers.size() <= static_cast<size_t>(surface))
+    m_Answers.resize(static_cast<size_t>(surface) + 1);
+  std::vector<uint8_t>& answers = m_Answers[static_cast<size_t>(surface)];
+  if (answers.size() != (cells + 3) / 4)
+    answers.assign((cells + 3) / 4, 0);
+  if (cell >= cells)
+    return kUnknown;
+  return static_cast<uint8_t>((answers[cell / 4] >> (2 * (cell % 4))) & 3u);
+}
+
+bool GuideCellTiles::Remember(int surface, size_t cell, bool shows) const
+{
+  if (surface >= 0 && static_cast<size_t>(surface) < m_Answers.size()) {
+    std::vector<uint8_t>& answers = m_Answers[static_cast<size_t>(surface)];
+    if (cell / 4 < answers.size())
+      answers[cell / 4] |= static_cast<uint8_t>((shows ? kShown : kHidden) << (2 * (cell % 4)));
+  }
+  return shows;
+}
+
+void GuideCellTiles::ForgetAnswers()
+{
+  m_Answers.clear();
+}
+
+GuideCellTiles::ScreenPoint GuideCellTiles::Project(const ScenePoint& p) const
+{
+  const std::array<double, 16>& m = m_Transform;
+  const double x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
+  const double y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
+  const double w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+  if (!(w > 0.0) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w))
+    return {};
+  return {m_Viewport[0] + (x / w + 1.0) * 0.5 * m_Viewport[2], m_Viewport[1] + (y / w + 1.0) * 0.5 * m_Viewport[3],
+          true};
+}
+
+bool GuideCellTiles::CornersMayShow(int surface, const std::array<ScreenPoint, 4>& corners) const
 {
   if (m_Tiles.empty() || surface < 0 || surface >= 32)
     return true;
-  const std::array<double, 16>& m = m_Transform;
   double left = HUGE_VAL;
   double right = -HUGE_VAL;
   double bottom = HUGE_VAL;
   double top = -HUGE_VAL;
-  for (const ScenePoint& p : corners) {
-    const double x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
-    const double y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
-    const double w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
-    if (!(w > 0.0) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w))
+  for (const ScreenPoint& p : corners) {
+    if (!p.ahead)
       return true;
-    const double sx = m_Viewport[0] + (x / w + 1.0) * 0.5 * m_Viewport[2];
-    const double sy = m_Viewport[1] + (y / w + 1.0) * 0.5 * m_Viewport[3];
-    left = std::min(left, sx);
-    right = std::max(right, sx);
-    bottom = std::min(bottom, sy);
-    top = std::max(top, sy);
+    left = std::min(left, p.x);
+    right = std::max(right, p.x);
+    bottom = std::min(bottom, p.y);
+    top = std::max(top, p.y);
   }
   left -= kMargin;
   bottom -= kMargin;

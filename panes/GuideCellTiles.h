@@ -4,7 +4,8 @@
 // the pane's own matrices, can reach any of them. A guide-line cell is drawn only where the
 // stencil names its own surface, so a cell whose screen box, widened by two pixels for the
 // rasteriser's rounding, touches no tile of that surface changes no pixel and need not be
-// drawn at all.
+// drawn at all. A cell's answer is remembered until the tiles or the transform change, so
+// that the steps through a scan project only the cells they have not met before.
 #include "panes/Scene3D.h"
 
 #include <array>
@@ -24,21 +25,50 @@ public:
   {
     m_Tiles.clear();
     m_LeftOut = 0;
+    ForgetAnswers();
   }
   bool Built() const { return !m_Tiles.empty(); }
   // The transform of the render the cells are drawn in: modelview and projection matrices
-  // (column-major, as OpenGL keeps them) and the viewport.
+  // (column-major, as OpenGL keeps them) and the viewport. The answers remembered stay while
+  // it is the same.
   void SetTransform(const std::array<double, 16>& modelview, const std::array<double, 16>& projection,
                     const std::array<int, 4>& viewport);
-  // Whether a cell of surface `surface` with these corners may show; always true for a cell
-  // reaching behind the eye, whose screen box cannot be told from its corners.
-  bool MayShow(int surface, const std::array<ScenePoint, 4>& corners) const;
+  // A point in window coordinates; not ahead when it lies behind the eye (or nowhere).
+  struct ScreenPoint {
+    double x = 0.0;
+    double y = 0.0;
+    bool ahead = false;
+  };
+  ScreenPoint Project(const ScenePoint& p) const;
+  // Whether cell `cell` of the `cells` of every surface's grid may show in surface `surface`,
+  // remembered: `corners()` gives its corners on the screen when it is first asked about.
+  template <typename Corners>
+  bool MayShow(int surface, size_t cell, size_t cells, const Corners& corners) const
+  {
+    const uint8_t known = Answer(surface, cell, cells);
+    if (known == kUnknown)
+      return Remember(surface, cell, CornersMayShow(surface, corners()));
+    if (known == kHidden)
+      ++m_LeftOut;
+    return known == kShown;
+  }
   // The cells MayShow refused since the transform was set, for benchmarks and tests.
   size_t LeftOut() const { return m_LeftOut; }
 
 private:
   static constexpr int kTile = 8;
   static constexpr double kMargin = 2.0;
+  // Two bits a cell: unknown, may show, hidden.
+  static constexpr uint8_t kUnknown = 0;
+  static constexpr uint8_t kShown = 1;
+  static constexpr uint8_t kHidden = 2;
+
+  // Whether a cell of surface `surface` with these corners on the screen may show; always
+  // true for a cell reaching behind the eye, whose screen box cannot be told from its corners.
+  bool CornersMayShow(int surface, const std::array<ScreenPoint, 4>& corners) const;
+  uint8_t Answer(int surface, size_t cell, size_t cells) const;
+  bool Remember(int surface, size_t cell, bool shows) const;
+  void ForgetAnswers();
 
   std::vector<uint32_t> m_Tiles;  // the surfaces in each tile, rows of tiles from the bottom
   int m_Columns = 0;
@@ -48,4 +78,6 @@ private:
   std::array<double, 16> m_Transform{};  // projection x modelview
   std::array<int, 4> m_Viewport{};
   mutable size_t m_LeftOut = 0;
+  // For each surface asked about, its cells' answers, four to a byte.
+  mutable std::vector<std::vector<uint8_t>> m_Answers;
 };

@@ -243,8 +243,10 @@ void L3D::RenderScene()
   glGetIntegerv(GL_RENDER_MODE, &mode);
   m_Selecting = mode == GL_SELECT;
   m_HasMaterial = false;
-  if (!m_Selecting)
+  if (!m_Selecting) {
     m_LastKeptPicture = KeptPicture::NotKept;
+    m_LastFrameKept = false;
+  }
   if (LayerApplies() && RenderFromLayer())
     return;
   BeginScene(true);

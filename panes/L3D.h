@@ -83,9 +83,10 @@ public:
   // a kept picture cannot reproduce: they, and the reference surface, are always drawn in
   // full.
   void SetLayerKeeping(bool on) { m_KeepLayer = on; }
-  // Whether the guide-line cells drawn over the kept picture leave out those that cannot
-  // reach a pixel of their surface in it (the default), or are all drawn; the picture is the
-  // same either way.
+  // Whether the guide-line cells drawn over the kept picture are only those that can change a
+  // pixel (the default): those whose colour changed since the last paint, where its frame is
+  // kept, and of them those that reach a pixel of their surface; or all of them, at every
+  // paint. The picture is the same either way.
   void SetGuideCellSkipping(bool on) { m_SkipUnseenGuideCells = on; }
   // The guide-line cells the last render through the kept picture left out, for benchmarks
   // and tests.
@@ -93,6 +94,9 @@ public:
   // How the last ordinary render came by the kept picture, for benchmarks and tests.
   enum class KeptPicture { NotKept, Reused, OverLeftOutRows, FromScratch };
   KeptPicture LastKeptPicture() const { return m_LastKeptPicture; }
+  // Whether the last ordinary render went on from the frame the one before left, drawing only
+  // the guide-line cells whose colour changed, for benchmarks and tests.
+  bool LastFrameKept() const { return m_LastFrameKept; }
   // Whether the pane holds OpenGL objects of its own (buffers, textures, kept pictures,
   // letters): from its first paint of a scan until the next scan is applied, for tests.
   bool HoldsGlResources() const;
@@ -186,7 +190,9 @@ private:
   void DrawLeftOutRows(const Scene3DEditedRows::Rows& rows);
   // What the kept picture shows depends on, beside the surfaces' buffers.
   std::vector<uint8_t> LayerInputs() const;
-  void DrawSurfaceGuideLines();
+  // The guide-line cells over a picture that shows those of `shown`: the cells whose colour
+  // changed since, or with the skipping off (where `shown` is none) every guide-line cell.
+  void DrawSurfaceGuideLines(const SceneBuffers3D::GuideLineCells& shown);
   // The tiles of the kept picture's surface pixels in the current transform, read from its
   // stencil at the first use after it was drawn; none when they are not used.
   const GuideCellTiles* GuideTiles();
@@ -230,6 +236,10 @@ private:
   KeptPicture m_LastKeptPicture = KeptPicture::NotKept;
   bool m_SkipUnseenGuideCells = true;
   GuideCellTiles m_GuideTiles;
+  // The guide lines the kept picture's frame shows over it, as the last paint left it; none
+  // when that paint drew more (planes) or did not end.
+  std::optional<SceneBuffers3D::GuideLineCells> m_FrameGuideLines;
+  bool m_LastFrameKept = false;
 
   // The stencil value of surface cells in the kept pictures: 4 (surface + 1) + the part (0
   // rows before the left-out ones, 1 the left-out rows or a whole surface, 2 rows after

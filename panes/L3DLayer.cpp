@@ -9,6 +9,7 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -56,10 +57,20 @@ bool L3D::RenderFromLayer()
     DrawKeptPicture(inputs);
     m_GuideTiles.Clear();
   }
-  m_Layer.BindFrameFromLayer();
+  // The frame the last paint left holds the kept picture and that paint's guide lines, unless
+  // it holds planes too: then only the cells whose guide-line colour changed are drawn again.
+  const std::optional<SceneBuffers3D::GuideLineCells> shown = std::exchange(m_FrameGuideLines, std::nullopt);
+  const bool fromLastFrame = m_SkipUnseenGuideCells && shown && m_Layer.BindFrameAsLeft();
+  m_LastFrameKept = fromLastFrame;
+  if (!fromLastFrame)
+    m_Layer.BindFrameFromLayer();
   BeginScene(false);
-  DrawSurfaceGuideLines();
+  DrawSurfaceGuideLines(fromLastFrame ? *shown : SceneBuffers3D::GuideLineCells());
+  const bool planes = Flag(SceneFlag::PlaneXY) || Flag(SceneFlag::PlaneZY) || Flag(SceneFlag::PlaneXZ);
   DrawPlanes();
+  if (!planes)
+    m_FrameGuideLines = Flag(SceneFlag::Surfaces) ? SceneBuffers3D::GuideLineCells::Of(*this)
+                                                   : SceneBuffers3D::GuideLineCells();
   m_Layer.CopyFrameTo(static_cast<GLuint>(target));
   EndScene();
   return true;
@@ -140,10 +151,11 @@ void L3D::DrawLeftOutRows(const Scene3DEditedRows::Rows& rows)
 }
 
 // A guide-line cell shows where its surface's own triangle won the depth test: same depth,
-// and the stencil naming that surface.
-void L3D::DrawSurfaceGuideLines()
+// and the stencil naming that surface. A cell drawn in its own colour there gives back the
+// kept picture's pixels.
+void L3D::DrawSurfaceGuideLines(const SceneBuffers3D::GuideLineCells& shown)
 {
-  if (!Flag(SceneFlag::Surfaces) || !Flag(SceneFlag::GuideLines))
+  if (!Flag(SceneFlag::Surfaces) || SceneBuffers3D::GuideLineCells::Of(*this) == shown)
     return;
   glPushAttrib(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_ENABLE_BIT);
   glDepthFunc(GL_EQUAL);
@@ -156,7 +168,10 @@ void L3D::DrawSurfaceGuideLines()
     if (!SurfaceShown(i))
       continue;
     glStencilFunc(GL_EQUAL, SurfaceStencil(i, 0), kSurfaceStencilMask);
-    m_Buffers.DrawSurface(*this, i, SceneBuffers3D::Cells::GuideLines, {0, SceneBuffers3D::kAllRows}, tiles);
+    if (m_SkipUnseenGuideCells)
+      m_Buffers.DrawGuideLineChanges(*this, i, shown, tiles);
+    else
+      m_Buffers.DrawSurface(*this, i, SceneBuffers3D::Cells::GuideLines);
   }
   glPopAttrib();
   m_HasMaterial = false;

@@ -58,6 +58,7 @@ void Scene3DLayerCache::Free(Target& t)
 
 void Scene3DLayerCache::BindLayer()
 {
+  m_FrameFromLayer = false;
   glBindFramebuffer(GL_FRAMEBUFFER, m_Layer.framebuffer);
 }
 
@@ -65,6 +66,7 @@ void Scene3DLayerCache::Kept(std::vector<uint8_t> inputs)
 {
   m_Inputs = std::move(inputs);
   m_Valid = true;
+  m_FrameFromLayer = false;
 }
 
 bool Scene3DLayerCache::PrepareBase()
@@ -89,6 +91,7 @@ void Scene3DLayerCache::KeptBase(std::vector<uint8_t> inputs)
 
 void Scene3DLayerCache::BindLayerFromBase()
 {
+  m_FrameFromLayer = false;
   Copy(m_Base, m_Layer.framebuffer, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   glBindFramebuffer(GL_FRAMEBUFFER, m_Layer.framebuffer);
 }
@@ -97,6 +100,15 @@ void Scene3DLayerCache::BindFrameFromLayer()
 {
   Copy(m_Layer, m_Frame.framebuffer, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   glBindFramebuffer(GL_FRAMEBUFFER, m_Frame.framebuffer);
+  m_FrameFromLayer = m_Valid;
+}
+
+bool Scene3DLayerCache::BindFrameAsLeft()
+{
+  if (!m_FrameFromLayer || !m_Valid || !m_Frame.framebuffer)
+    return false;
+  glBindFramebuffer(GL_FRAMEBUFFER, m_Frame.framebuffer);
+  return true;
 }
 
 void Scene3DLayerCache::CopyFrameTo(GLuint target)

@@ -11,8 +11,9 @@
 // rows again.
 //
 // A paint renders into a frame buffer of the same size, started from the kept picture, and
-// copies its colour to the target. Every call needs the pane's context current; Release
-// frees the GL objects.
+// copies its colour to the target. The frame keeps what the last paint left in it, so that
+// the next one may start from that instead, while the kept picture is the same. Every call
+// needs the pane's context current; Release frees the GL objects.
 #include <GL/gl.h>
 #include <cstdint>
 #include <vector>
@@ -41,13 +42,16 @@ public:
   void BindLayerFromBase();
   // Binds the frame buffer started from the kept picture: colour, depth and stencil.
   void BindFrameFromLayer();
+  // Binds the frame buffer as the last paint left it, when it was started from the kept
+  // picture as it still is; false, with nothing bound, otherwise.
+  bool BindFrameAsLeft();
   // Copies the frame's colour into framebuffer `target` and binds that.
   void CopyFrameTo(GLuint target);
   // The kept picture's stencil, a byte per pixel, rows from the bottom up.
   std::vector<uint8_t> KeptStencil() const;
   int Width() const { return m_Width; }
   int Height() const { return m_Height; }
-  void Invalidate() { m_Valid = m_BaseValid = false; }
+  void Invalidate() { m_Valid = m_BaseValid = m_FrameFromLayer = false; }
   void Release();
   bool Held() const { return m_Layer.framebuffer || m_Frame.framebuffer || m_Base.framebuffer; }
 
@@ -69,6 +73,7 @@ private:
   bool m_Usable = true;
   bool m_Valid = false;
   std::vector<uint8_t> m_Inputs;
+  bool m_FrameFromLayer = false;  // the frame was started from the kept picture as it is
   bool m_BaseValid = false;
   std::vector<uint8_t> m_BaseInputs;
 };

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -490,10 +491,58 @@ RowRange SceneBuffers3D::TakeChangedRows(int surface)
   return std::exchange(m_Surfaces[static_cast<size_t>(surface)].changedRows, RowRange());
 }
 
+SceneBuffers3D::GuideLineCells SceneBuffers3D::GuideLineCells::Of(const Scene3D& scene)
+{
+  if (!scene.Flag(SceneFlag::GuideLines))
+    return {};
+  const std::array<int, 3> p = scene.Position();
+  return {RowRange{p[0] - 1, p[0] + 1}.Within(scene.Size()[0] - 1),
+          RowRange{p[2] - 1, p[2] + 1}.Within(scene.Size()[2] - 1)};
+}
+
+SceneBuffers3D::CellColour SceneBuffers3D::GuideLineCells::ColourOf(int x, int z) const
+{
+  if (columns.Contains(x))
+    return CellColour::Green;
+  return rows.Contains(z) ? CellColour::Red : CellColour::Plain;
+}
+
+namespace {
+
+// From the index buffer bound: the plain cells in their colours, runs by material (the first
+// runs alone when the colour buffer holds the colours).
+void DrawPlain(GLuint colours, const std::vector<Material3D>& materials, const std::vector<CellRuns>& runs)
+{
+  if (colours) {
+    DrawColoured(colours, runs[0]);
+    return;
+  }
+  for (size_t k = 0; k < materials.size() && k < runs.size(); ++k) {
+    ApplyMaterial(materials[k]);
+    runs[k].Draw();
+  }
+}
+
+// From the index buffer bound: the cells of both guide lines in their colours over the
+// surface's own.
+void DrawGuideColours(const Scene3D& scene, const Material3D& own, const CellRuns& green, const CellRuns& red)
+{
+  const std::array<int, 3> p = scene.Position();
+  Material3D m = own;
+  scene.SetGuideLineMaterial(0, p[0], m);
+  ApplyMaterial(m);
+  green.Draw();
+  m = own;
+  scene.SetGuideLineMaterial(p[2], p[0] + 3, m);
+  ApplyMaterial(m);
+  red.Draw();
+}
+
+}  // namespace
+
 // The cells along the guide lines take their colours from the same buffers: cells within one
 // column of the position green, then cells within one row of it red.
-void SceneBuffers3D::DrawSurface(const Scene3D& scene, int surface, Cells cells, RowRange rows,
-                                 const GuideCellTiles* tiles)
+void SceneBuffers3D::DrawSurface(const Scene3D& scene, int surface, Cells cells, RowRange rows)
 {
   const int sx = scene.Size()[0];
   const int sz = scene.Size()[2];
@@ -504,12 +553,7 @@ void SceneBuffers3D::DrawSurface(const Scene3D& scene, int surface, Cells cells,
     return;
 
   const size_t columns = static_cast<size_t>(sx - 1);
-  const bool guides = scene.Flag(SceneFlag::GuideLines) && cells != Cells::Plain;
-  const std::array<int, 3> p = scene.Position();
-  const int gx0 = guides ? std::max(0, p[0] - 1) : 1;
-  const int gx1 = guides ? std::min(sx - 2, p[0] + 1) : 0;
-  const int gz0 = guides ? std::max(0, p[2] - 1) : 1;
-  const int gz1 = guides ? std::min(sz - 2, p[2] + 1) : 0;
+  const GuideLineCells guides = cells == Cells::Plain ? GuideLineCells() : GuideLineCells::Of(scene);
   // The plain cells by material, in runs of cells that share it.
   std::vector<CellRuns> plain(std::max<size_t>(1, buffer.materials.size()));
   CellRuns green;
@@ -530,45 +574,25 @@ void SceneBuffers3D::DrawSurface(const Scene3D& scene, int surface, Cells cells,
       start = c;
     }
   };
-  // The guide-line cells left by the tiles, as indices drawn in one go: in runs they would be
-  // split into as many draws as there are gaps.
-  std::vector<GLuint> greenShown;
-  std::vector<GLuint> redShown;
-  // The guide-line cells from column x0 on in row z, less those the tiles leave out.
-  const auto addGuides = [&](CellRuns& runs, int z, size_t x0, size_t count) {
-    const size_t row = static_cast<size_t>(z) * columns;
-    if (!tiles) {
-      runs.Add(row + x0, count);
-      return;
-    }
-    std::vector<GLuint>& shown = &runs == &red ? redShown : greenShown;
-    for (size_t x = x0; x < x0 + count; ++x) {
-      const int cx = static_cast<int>(x);
-      const std::array<ScenePoint, 4> corners = {
-          scene.MapPoint(scene.SurfacePoint(surface, cx, z)), scene.MapPoint(scene.SurfacePoint(surface, cx + 1, z)),
-          scene.MapPoint(scene.SurfacePoint(surface, cx, z + 1)),
-          scene.MapPoint(scene.SurfacePoint(surface, cx + 1, z + 1))};
-      if (tiles->MayShow(surface, corners))
-        AppendCellIndices(scene, buffer.overUndefined, cx, z, shown);
-    }
-  };
   rows = rows.Within(sz - 1);
   for (int z = rows.first; z <= rows.last; ++z) {
     const size_t row = static_cast<size_t>(z) * columns;
-    const bool redRow = z >= gz0 && z <= gz1;
+    const bool redRow = guides.rows.Contains(z);
     const auto side = [&](size_t x0, size_t count) {
       if (redRow)
-        addGuides(red, z, x0, count);
+        red.Add(row + x0, count);
       else
         addPlain(row + x0, count);
     };
-    if (gx0 > gx1) {
+    if (guides.columns.Empty()) {
       side(0, columns);
       continue;
     }
-    side(0, static_cast<size_t>(gx0));
-    addGuides(green, z, static_cast<size_t>(gx0), static_cast<size_t>(gx1 - gx0 + 1));
-    side(static_cast<size_t>(gx1) + 1, columns - static_cast<size_t>(gx1) - 1);
+    const size_t gx0 = static_cast<size_t>(guides.columns.first);
+    const size_t gx1 = static_cast<size_t>(guides.columns.last);
+    side(0, gx0);
+    green.Add(row + gx0, gx1 - gx0 + 1);
+    side(gx1 + 1, columns - gx1 - 1);
   }
 
   glPushAttrib(GL_LIGHTING_BIT);
@@ -576,32 +600,9 @@ void SceneBuffers3D::DrawSurface(const Scene3D& scene, int surface, Cells cells,
   glShadeModel(GL_FLAT);
   UsePositionsAndNormals(buffer.vertices);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, Indices(scene, buffer.overUndefined));
-  if (cells != Cells::GuideLines && buffer.colours) {
-    DrawColoured(buffer.colours, plain[0]);
-  } else if (cells != Cells::GuideLines) {
-    for (size_t k = 0; k < buffer.materials.size(); ++k) {
-      ApplyMaterial(buffer.materials[k]);
-      plain[k].Draw();
-    }
-  }
-  if (tiles) {
-    greenShown.insert(greenShown.end(), redShown.begin(), redShown.end());
-    if (!m_GuideIndices)
-      glGenBuffers(1, &m_GuideIndices);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_GuideIndices);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(greenShown.size() * sizeof(GLuint)),
-                 greenShown.data(), GL_STREAM_DRAW);
-    green.Add(0, (greenShown.size() - redShown.size()) / kIndicesPerCell);
-    red.Add((greenShown.size() - redShown.size()) / kIndicesPerCell, redShown.size() / kIndicesPerCell);
-  }
-  Material3D m = buffer.material;
-  scene.SetGuideLineMaterial(0, p[0], m);
-  ApplyMaterial(m);
-  green.Draw();
-  m = buffer.material;
-  scene.SetGuideLineMaterial(p[2], p[0] + 3, m);
-  ApplyMaterial(m);
-  red.Draw();
+  if (cells != Cells::GuideLines)
+    DrawPlain(buffer.colours, buffer.materials, plain);
+  DrawGuideColours(scene, buffer.material, green, red);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   glPopClientAttrib();
@@ -615,6 +616,103 @@ void SceneBuffers3D::DrawSurface(const Scene3D& scene, int surface, Cells cells,
     drawn += runs.Cells();
   if (drawn >= kCellsWorthAFlush)
     glFlush();
+}
+
+// Only the cells of the guide lines before and now can change colour. Those that do are
+// gathered as indices, each in the list of its colour now, and drawn from one buffer: in runs
+// of the shared index buffer they would be split into a draw per gap.
+void SceneBuffers3D::DrawGuideLineChanges(const Scene3D& scene, int surface, const GuideLineCells& shown,
+                                          const GuideCellTiles* tiles)
+{
+  const int sx = scene.Size()[0];
+  const int sz = scene.Size()[2];
+  if (sx < 2 || sz < 2 || surface < 0 || surface >= Scene3D::kMaxSurfaces)
+    return;
+  const SurfaceBuffer& buffer = m_Surfaces[static_cast<size_t>(surface)];
+  // Cells beyond this grid (guide lines shown over a larger one) have nothing to give back.
+  const GuideLineCells before{shown.columns.Within(sx - 1), shown.rows.Within(sz - 1)};
+  const GuideLineCells now = GuideLineCells::Of(scene);
+  if (!buffer.vertices || now == before)
+    return;
+
+  const size_t columns = static_cast<size_t>(sx - 1);
+  const size_t cells = columns * static_cast<size_t>(sz - 1);
+  // The plain cells' lists by material, then the green cells' and the red cells'.
+  const size_t plainLists = std::max<size_t>(1, buffer.materials.size());
+  std::vector<std::vector<GLuint>> lists(plainLists + 2);
+  using ScreenPoint = GuideCellTiles::ScreenPoint;
+  const auto project = [&](int x, int z) { return tiles->Project(scene.MapPoint(scene.SurfacePoint(surface, x, z))); };
+  // The grid rows of whole rows of cells asked about are projected once each, when one of
+  // their cells is first asked about; a cell alone projects its own corners.
+  std::map<int, std::vector<ScreenPoint>> screenRows;
+  const auto screenRow = [&](int z) -> const std::vector<ScreenPoint>& {
+    const auto [row, made] = screenRows.try_emplace(z);
+    if (made) {
+      row->second.reserve(static_cast<size_t>(sx));
+      for (int x = 0; x < sx; ++x)
+        row->second.push_back(project(x, z));
+    }
+    return row->second;
+  };
+  const auto visit = [&](int x, int z, bool wholeRow) {
+    const CellColour colour = now.ColourOf(x, z);
+    if (colour == before.ColourOf(x, z))
+      return;
+    const size_t cell = static_cast<size_t>(z) * columns + static_cast<size_t>(x);
+    const auto corners = [&]() -> std::array<ScreenPoint, 4> {
+      if (!wholeRow)
+        return {project(x, z), project(x + 1, z), project(x, z + 1), project(x + 1, z + 1)};
+      const std::vector<ScreenPoint>& here = screenRow(z);
+      const std::vector<ScreenPoint>& next = screenRow(z + 1);
+      const size_t i = static_cast<size_t>(x);
+      return {here[i], here[i + 1], next[i], next[i + 1]};
+    };
+    if (tiles && !tiles->MayShow(surface, cell, cells, corners))
+      return;
+    size_t list = plainLists + (colour == CellColour::Green ? 0 : 1);
+    if (colour == CellColour::Plain)
+      list = buffer.cellMaterials.empty() ? 0 : buffer.cellMaterials[cell];
+    AppendCellIndices(scene, buffer.overUndefined, x, z, lists[list]);
+  };
+  // The rows that joined or left the red band whole, the columns of either green band in the
+  // other rows.
+  for (int z = 0; z + 1 < sz; ++z) {
+    if (before.rows.Contains(z) != now.rows.Contains(z)) {
+      for (int x = 0; x + 1 < sx; ++x)
+        visit(x, z, true);
+      continue;
+    }
+    for (int x = before.columns.first; x <= before.columns.last; ++x)
+      visit(x, z, false);
+    for (int x = now.columns.first; x <= now.columns.last; ++x)
+      if (!before.columns.Contains(x))
+        visit(x, z, false);
+  }
+
+  std::vector<GLuint> indices;
+  std::vector<CellRuns> runs(lists.size());
+  for (size_t k = 0; k < lists.size(); ++k) {
+    runs[k].Add(indices.size() / kIndicesPerCell, lists[k].size() / kIndicesPerCell);
+    indices.insert(indices.end(), lists[k].begin(), lists[k].end());
+  }
+  if (indices.empty())
+    return;
+  glPushAttrib(GL_LIGHTING_BIT);
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  glShadeModel(GL_FLAT);
+  UsePositionsAndNormals(buffer.vertices);
+  if (!m_GuideIndices)
+    glGenBuffers(1, &m_GuideIndices);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_GuideIndices);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
+               GL_STREAM_DRAW);
+  const std::vector<CellRuns> plain(runs.begin(), runs.begin() + static_cast<ptrdiff_t>(plainLists));
+  DrawPlain(buffer.colours, buffer.materials, plain);
+  DrawGuideColours(scene, buffer.material, runs[plainLists], runs[plainLists + 1]);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  glPopClientAttrib();
+  glPopAttrib();
 }
 
 void SceneBuffers3D::DrawMesh(const Scene3D& scene, bool vessel)

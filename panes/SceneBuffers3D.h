@@ -3,9 +3,10 @@
 // label meshes in buffer objects, the three volume planes as textures. A paint draws from
 // them, and only what changed is built again: the vertices around the points the scene was
 // told an edit moved, the colours when a colour input changed, a plane's texture when its
-// slice, the window or the guide lines moved. The guide-line cells of the surfaces are drawn from the same buffers in their own
-// colour, so moving the position rebuilds nothing. The planes keep their slab-averaged values;
-// a fragment program maps them through the window and lays the guide lines over them.
+// slice, the window or the guide lines moved. The guide-line cells of the surfaces are drawn
+// from the same buffers in their own colour, so moving the position rebuilds nothing. The
+// planes keep their slab-averaged values; a fragment program maps them through the window
+// and lays the guide lines over them.
 //
 // Ordinary renders only: a selection render and a drag's coarse render draw cell by cell.
 // Every call needs the pane's context current; Release frees the GL objects.
@@ -35,10 +36,25 @@ public:
   // their own colours as if the guide lines were off, or only the guide-line cells.
   enum class Cells { All, Plain, GuideLines };
   // Surface `surface` from its buffers as they were last brought up to date, lit with the
-  // current light: all its cell rows, or those of `rows`. With `tiles`, the guide-line cells
-  // they tell cannot show are left out.
-  void DrawSurface(const Scene3D& scene, int surface, Cells cells, RowRange rows = RowRange{0, kAllRows},
-                   const GuideCellTiles* tiles = nullptr);
+  // current light: all its cell rows, or those of `rows`.
+  void DrawSurface(const Scene3D& scene, int surface, Cells cells, RowRange rows = RowRange{0, kAllRows});
+  // The cells the guide lines colour: the columns within one of the position's (green) and,
+  // beside them, the rows within one of its (red); none while the guide lines are hidden.
+  enum class CellColour { Plain, Green, Red };
+  struct GuideLineCells {
+    RowRange columns;
+    RowRange rows;
+
+    static GuideLineCells Of(const Scene3D& scene);
+    CellColour ColourOf(int x, int z) const;
+    bool operator==(const GuideLineCells& o) const { return columns == o.columns && rows == o.rows; }
+  };
+  // The cells of surface `surface` whose colour differs between the guide lines `shown` and
+  // those now, each in its colour now: over a picture showing the guide lines `shown`, what
+  // makes it show those now (over a plain picture, with none shown, every guide-line cell).
+  // With `tiles`, the cells they tell cannot show are left out.
+  void DrawGuideLineChanges(const Scene3D& scene, int surface, const GuideLineCells& shown,
+                            const GuideCellTiles* tiles);
   // A label mesh in its colour; nothing without vertices.
   void DrawMesh(const Scene3D& scene, bool vessel);
   // A volume plane: its slab means in a texture, the window applied by a grey table on the

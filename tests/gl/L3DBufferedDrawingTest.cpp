@@ -366,6 +366,70 @@ TEST_F(BufferedScene, GuideLineCellsLeftOutChangeNoPixel)
   EXPECT_GT(leftOut, 0u);
 }
 
+// Where no plane is shown, a paint goes on from the frame the last one left and draws only
+// the guide-line cells whose colour changed. Step after step, each picture must be the one
+// drawn over the kept picture with every guide-line cell, whatever way the guide lines
+// moved, appeared or went, and a paint must start again from the kept picture whenever that
+// changed or the last frame holds planes.
+TEST_F(BufferedScene, GuideLinesMovedStepByStepShowWhatEveryCellDrawnShows)
+{
+  for (int z = 0; z < 4; ++z)
+    for (int x = 0; x < kX; ++x)
+      points[static_cast<size_t>((2 * kZ + z) * kX + x)] = points[static_cast<size_t>((kZ + z) * kX + x)];
+  pane.SetSurfaces(kSurfaces, points.data(), mask.data());
+  L3D every;
+  Feed(every);
+  every.SetGuideCellSkipping(false);
+  const auto both = [&](SceneFlag flag, bool on) {
+    pane.SetFlag(flag, on);
+    every.SetFlag(flag, on);
+  };
+  for (SceneFlag f : {SceneFlag::Surfaces, SceneFlag::GuideLines, SceneFlag::Projection, SceneFlag::Disc})
+    both(f, true);
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    bool frameKept;
+  } steps[] = {
+    {"as opened", [] {}, false},
+    {"the next B-scan", [&] { ++position[2]; }, true},
+    {"the one after", [&] { ++position[2]; }, true},
+    {"and the next", [&] { ++position[2]; }, true},
+    {"two back", [&] { position[2] -= 2; }, true},
+    {"the first B-scan", [&] { position[2] = 0; }, true},
+    {"the last B-scan", [&] { position[2] = kZ - 1; }, true},
+    {"the next column", [&] { ++position[0]; }, true},
+    {"the first column", [&] { position[0] = 0; }, true},
+    {"the last column", [&] { position[0] = kX - 1; }, true},
+    {"both at once", [&] { position[0] = 21; position[2] = 6; }, true},
+    {"nothing", [] {}, true},
+    {"guide lines hidden", [&] { both(SceneFlag::GuideLines, false); }, true},
+    {"a step without them", [&] { ++position[2]; }, true},
+    {"guide lines shown", [&] { both(SceneFlag::GuideLines, true); }, true},
+    {"a surface row edited", [&] { MoveRow(0, position[2], 4, 30, -5); every.SurfacePointsChanged(0, {{4, 30}, {position[2], position[2]}}); }, false},
+    {"a step after the edit", [&] { --position[2]; }, true},
+    {"a plane shown", [&] { both(SceneFlag::PlaneXY, true); }, true},
+    {"a step with the plane", [&] { ++position[2]; }, false},
+    {"the plane hidden", [&] { both(SceneFlag::PlaneXY, false); }, false},
+    {"a step without it", [&] { ++position[0]; }, true},
+    {"seen from behind", [&] { pane.Rotation().accumulated = every.Rotation().accumulated = Tilted(30.0f, 180.0f); }, false},
+    {"a step seen from behind", [&] { --position[2]; }, true},
+    {"a surface hidden", [&] { pane.SetShowSurface(1, false); every.SetShowSurface(1, false); }, false},
+    {"a step with it hidden", [&] { position[0] = 3; }, true},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    const QImage kept = pane.RenderToImage();
+    EXPECT_EQ(pane.LastFrameKept(), step.frameKept);
+    const QImage drawn = every.RenderToImage();
+    EXPECT_FALSE(every.LastFrameKept());
+    ASSERT_FALSE(kept.isNull());
+    ASSERT_EQ(kept.size(), drawn.size());
+    EXPECT_EQ(DifferingPixels(drawn, kept), 0);
+  }
+}
+
 // Picks always use the cell-by-cell render; what the buffered paints leave bound must not
 // change what it hits.
 TEST_F(BufferedScene, PicksAreTheSameWithBufferedPaints)

@@ -72,7 +72,8 @@ inline size_t ExpectLeftOutCellsChangeNoPixel(L3D& pane)
   pane.SetGuideCellSkipping(true);
   EXPECT_FALSE(skipping.isNull());
   EXPECT_EQ(skipping.size(), every.size());
-  if (skipping.size() == every.size())
+  if (skipping.size() == every.size()) {
     EXPECT_EQ(DifferingPixels(every, skipping), 0);
+  }
   return leftOut;
 }

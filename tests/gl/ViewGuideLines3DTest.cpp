@@ -1,6 +1,6 @@
 // Stepping through the demo scan's B-scans and columns by their scroll bars, the 3-D pane
-// leaves out the guide-line cells that cannot show over its kept picture: each picture must
-// be the one drawn with every guide-line cell.
+// draws only the guide-line cells whose colour changed since its last paint and that can
+// show over its kept picture: each picture must be the one drawn with every guide-line cell.
 #include "DemoWithGuideLines.h"
 #include "PictureChecks.h"
 
