@@ -33,15 +33,8 @@ public:
   // it is the same.
   void SetTransform(const std::array<double, 16>& modelview, const std::array<double, 16>& projection,
                     const std::array<int, 4>& viewport);
-  // A point in window coordinates; not ahead when it lies behind the eye (or nowhere).
-  struct ScreenPoint {
-    double x = 0.0;
-    double y = 0.0;
-    bool ahead = false;
-  };
-  ScreenPoint Project(const ScenePoint& p) const;
   // Whether cell `cell` of the `cells` of every surface's grid may show in surface `surface`,
-  // remembered: `corners()` gives its corners on the screen when it is first asked about.
+  // remembered: `corners()` gives its corners when it is first asked about.
   template <typename Corners>
   bool MayShow(int surface, size_t cell, size_t cells, const Corners& corners) const
   {
@@ -63,9 +56,9 @@ private:
   static constexpr uint8_t kShown = 1;
   static constexpr uint8_t kHidden = 2;
 
-  // Whether a cell of surface `surface` with these corners on the screen may show; always
-  // true for a cell reaching behind the eye, whose screen box cannot be told from its corners.
-  bool CornersMayShow(int surface, const std::array<ScreenPoint, 4>& corners) const;
+  // Whether a cell of surface `surface` with these corners may show; always true for a cell
+  // reaching behind the eye, whose screen box cannot be told from its corners.
+  bool CornersMayShow(int surface, const std::array<ScenePoint, 4>& corners) const;
   uint8_t Answer(int surface, size_t cell, size_t cells) const;
   bool Remember(int surface, size_t cell, bool shows) const;
   void ForgetAnswers();

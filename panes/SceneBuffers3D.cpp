@@ -6,7 +6,6 @@
 #include <cmath>
 #include <utility>
 #include <cstring>
-#include <map>
 
 namespace {
 
@@ -618,9 +617,6 @@ void SceneBuffers3D::DrawSurface(const Scene3D& scene, int surface, Cells cells,
     glFlush();
 }
 
-// Only the cells of the guide lines before and now can change colour. Those that do are
-// gathered as indices, each in the list of its colour now, and drawn from one buffer: in runs
-// of the shared index buffer they would be split into a draw per gap.
 void SceneBuffers3D::DrawGuideLineChanges(const Scene3D& scene, int surface, const GuideLineCells& shown,
                                           const GuideCellTiles* tiles)
 {
@@ -631,41 +627,34 @@ void SceneBuffers3D::DrawGuideLineChanges(const Scene3D& scene, int surface, con
   const SurfaceBuffer& buffer = m_Surfaces[static_cast<size_t>(surface)];
   // Cells beyond this grid (guide lines shown over a larger one) have nothing to give back.
   const GuideLineCells before{shown.columns.Within(sx - 1), shown.rows.Within(sz - 1)};
-  const GuideLineCells now = GuideLineCells::Of(scene);
-  if (!buffer.vertices || now == before)
-    return;
+  if (buffer.vertices && !(GuideLineCells::Of(scene) == before))
+    DrawCellLists(scene, buffer, ChangedGuideLineCells(scene, surface, buffer, before, tiles));
+}
 
+// Only the cells of the guide lines before and now can change colour: the rows that joined or
+// left the red band, whole, and the columns of either green band in the other rows.
+std::vector<std::vector<GLuint>> SceneBuffers3D::ChangedGuideLineCells(const Scene3D& scene, int surface,
+                                                                       const SurfaceBuffer& buffer,
+                                                                       const GuideLineCells& before,
+                                                                       const GuideCellTiles* tiles) const
+{
+  const int sx = scene.Size()[0];
+  const int sz = scene.Size()[2];
+  const GuideLineCells now = GuideLineCells::Of(scene);
   const size_t columns = static_cast<size_t>(sx - 1);
   const size_t cells = columns * static_cast<size_t>(sz - 1);
-  // The plain cells' lists by material, then the green cells' and the red cells'.
   const size_t plainLists = std::max<size_t>(1, buffer.materials.size());
   std::vector<std::vector<GLuint>> lists(plainLists + 2);
-  using ScreenPoint = GuideCellTiles::ScreenPoint;
-  const auto project = [&](int x, int z) { return tiles->Project(scene.MapPoint(scene.SurfacePoint(surface, x, z))); };
-  // The grid rows of whole rows of cells asked about are projected once each, when one of
-  // their cells is first asked about; a cell alone projects its own corners.
-  std::map<int, std::vector<ScreenPoint>> screenRows;
-  const auto screenRow = [&](int z) -> const std::vector<ScreenPoint>& {
-    const auto [row, made] = screenRows.try_emplace(z);
-    if (made) {
-      row->second.reserve(static_cast<size_t>(sx));
-      for (int x = 0; x < sx; ++x)
-        row->second.push_back(project(x, z));
-    }
-    return row->second;
-  };
-  const auto visit = [&](int x, int z, bool wholeRow) {
+  const auto visit = [&](int x, int z) {
     const CellColour colour = now.ColourOf(x, z);
     if (colour == before.ColourOf(x, z))
       return;
     const size_t cell = static_cast<size_t>(z) * columns + static_cast<size_t>(x);
-    const auto corners = [&]() -> std::array<ScreenPoint, 4> {
-      if (!wholeRow)
-        return {project(x, z), project(x + 1, z), project(x, z + 1), project(x + 1, z + 1)};
-      const std::vector<ScreenPoint>& here = screenRow(z);
-      const std::vector<ScreenPoint>& next = screenRow(z + 1);
-      const size_t i = static_cast<size_t>(x);
-      return {here[i], here[i + 1], next[i], next[i + 1]};
+    const auto corners = [&] {
+      return std::array<ScenePoint, 4>{scene.MapPoint(scene.SurfacePoint(surface, x, z)),
+                                       scene.MapPoint(scene.SurfacePoint(surface, x + 1, z)),
+                                       scene.MapPoint(scene.SurfacePoint(surface, x, z + 1)),
+                                       scene.MapPoint(scene.SurfacePoint(surface, x + 1, z + 1))};
     };
     if (tiles && !tiles->MayShow(surface, cell, cells, corners))
       return;
@@ -674,21 +663,26 @@ void SceneBuffers3D::DrawGuideLineChanges(const Scene3D& scene, int surface, con
       list = buffer.cellMaterials.empty() ? 0 : buffer.cellMaterials[cell];
     AppendCellIndices(scene, buffer.overUndefined, x, z, lists[list]);
   };
-  // The rows that joined or left the red band whole, the columns of either green band in the
-  // other rows.
   for (int z = 0; z + 1 < sz; ++z) {
     if (before.rows.Contains(z) != now.rows.Contains(z)) {
       for (int x = 0; x + 1 < sx; ++x)
-        visit(x, z, true);
+        visit(x, z);
       continue;
     }
     for (int x = before.columns.first; x <= before.columns.last; ++x)
-      visit(x, z, false);
+      visit(x, z);
     for (int x = now.columns.first; x <= now.columns.last; ++x)
       if (!before.columns.Contains(x))
-        visit(x, z, false);
+        visit(x, z);
   }
+  return lists;
+}
 
+// The lists one after another in one buffer: in runs of the shared index buffer the cells
+// would be split into a draw per gap.
+void SceneBuffers3D::DrawCellLists(const Scene3D& scene, const SurfaceBuffer& buffer,
+                                   const std::vector<std::vector<GLuint>>& lists)
+{
   std::vector<GLuint> indices;
   std::vector<CellRuns> runs(lists.size());
   for (size_t k = 0; k < lists.size(); ++k) {
@@ -706,8 +700,8 @@ void SceneBuffers3D::DrawGuideLineChanges(const Scene3D& scene, int surface, con
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_GuideIndices);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
                GL_STREAM_DRAW);
-  const std::vector<CellRuns> plain(runs.begin(), runs.begin() + static_cast<ptrdiff_t>(plainLists));
-  DrawPlain(buffer.colours, buffer.materials, plain);
+  const size_t plainLists = lists.size() - 2;
+  DrawPlain(buffer.colours, buffer.materials, {runs.begin(), runs.begin() + static_cast<ptrdiff_t>(plainLists)});
   DrawGuideColours(scene, buffer.material, runs[plainLists], runs[plainLists + 1]);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);

@@ -44,9 +44,7 @@ TEST(GuideCellTiles, RemembersEachCellUntilTheTilesOrTheTransformChange)
   const auto ask = [&](size_t cell, float x) {
     return tiles.MayShow(0, cell, 4, [&] {
       ++projected;
-      const std::array<ScenePoint, 4> c = CellAt(x);
-      return std::array<GuideCellTiles::ScreenPoint, 4>{tiles.Project(c[0]), tiles.Project(c[1]), tiles.Project(c[2]),
-                                                        tiles.Project(c[3])};
+      return CellAt(x);
     });
   };
   EXPECT_TRUE(ask(0, -0.9f));
