@@ -18,30 +18,39 @@ TEST(ViewGuideLines3D, ScrollBarStepsShowEveryGuideLinePixel)
   L3D& pane = *view.Get3DPane();
   for (int s = 0; s < pane.SurfaceCount(); ++s)
     pane.ShowSurface(s, true);
+  ASSERT_FALSE(pane.RenderToImage().isNull());  // the kept picture with every surface shown
   QScrollBar* bscans = view.findChild<QScrollBar*>("IDC_SCROLL_OCTXY");
   QScrollBar* columns = view.findChild<QScrollBar*>("IDC_SCROLL_OCTZY");
   ASSERT_TRUE(bscans && columns);
+  // Each step is painted as the user sees it; a walk paints every value on the way, so that
+  // each paint goes on from the one before.
   const struct {
     const char* what;
     QScrollBar* bar;
     int to;
+    bool walk;
   } steps[] = {
-      {"the first B-scan", bscans, bscans->minimum()},
-      {"the next B-scan", bscans, bscans->minimum() + 1},
-      {"the B-scan after", bscans, bscans->minimum() + 2},
-      {"the B-scan before", bscans, bscans->minimum() + 1},
-      {"the last B-scan", bscans, bscans->maximum()},
-      {"the first column", columns, columns->minimum()},
-      {"the next column", columns, columns->minimum() + 1},
-      {"the last column", columns, columns->maximum()},
-      {"the column before", columns, columns->maximum() - 1},
-      {"a middle B-scan", bscans, (bscans->minimum() + bscans->maximum()) / 2},
+      {"the first B-scan", bscans, bscans->minimum(), false},
+      {"the next B-scan", bscans, bscans->minimum() + 1, false},
+      {"the B-scan after", bscans, bscans->minimum() + 2, false},
+      {"the B-scan before", bscans, bscans->minimum() + 1, false},
+      {"six B-scans on, one at a time", bscans, bscans->minimum() + 7, true},
+      {"the last B-scan", bscans, bscans->maximum(), false},
+      {"the first column", columns, columns->minimum(), false},
+      {"the next column", columns, columns->minimum() + 1, false},
+      {"four columns on, one at a time", columns, columns->minimum() + 5, true},
+      {"the last column", columns, columns->maximum(), false},
+      {"the column before", columns, columns->maximum() - 1, false},
+      {"a middle B-scan", bscans, (bscans->minimum() + bscans->maximum()) / 2, false},
   };
   size_t leftOut = 0;
   for (const auto& step : steps) {
     SCOPED_TRACE(step.what);
-    step.bar->setValue(step.to);
-    QTest::qWait(20);
+    do {
+      step.bar->setValue(step.walk ? step.bar->value() + 1 : step.to);
+      QTest::qWait(20);
+    } while (step.bar->value() < step.to);
+    EXPECT_TRUE(pane.LastFrameKept());
     leftOut += ExpectLeftOutCellsChangeNoPixel(pane);
   }
   EXPECT_GT(leftOut, 0u);
