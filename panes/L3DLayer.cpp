@@ -57,8 +57,9 @@ bool L3D::RenderFromLayer()
     DrawKeptPicture(inputs);
     m_GuideTiles.Clear();
   }
-  // The frame the last paint left holds the kept picture and that paint's guide lines, unless
-  // it holds planes too: then only the cells whose guide-line colour changed are drawn again.
+  // Unless it holds planes too, the frame the last paint left is the kept picture with that
+  // paint's guide lines: going on from it, only the cells whose guide-line colour changed are
+  // drawn again.
   const std::optional<SceneBuffers3D::GuideLineCells> shown = std::exchange(m_FrameGuideLines, std::nullopt);
   const bool fromLastFrame = m_SkipUnseenGuideCells && shown && m_Layer.BindFrameAsLeft();
   m_LastFrameKept = fromLastFrame;
