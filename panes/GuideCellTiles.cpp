@@ -44,7 +44,7 @@ void GuideCellTiles::SetTransform(const std::array<double, 16>& modelview, const
 
 uint8_t GuideCellTiles::Answer(int surface, size_t cell, size_t cells) const
 {
-  if (surface < 0 || surface >= 32 || m_Tiles.empty())
+  if (surface < 0 || surface >= kSurfaceBits || m_Tiles.empty())
     return kUnknown;
   if (m_Answers.size() <= static_cast<size_t>(surface))
     m_Answers.resize(static_cast<size_t>(surface) + 1);
@@ -73,7 +73,7 @@ void GuideCellTiles::ForgetAnswers()
 
 bool GuideCellTiles::CornersMayShow(int surface, const std::array<ScenePoint, 4>& corners) const
 {
-  if (m_Tiles.empty() || surface < 0 || surface >= 32)
+  if (m_Tiles.empty() || surface < 0 || surface >= kSurfaceBits)
     return true;
   const std::array<double, 16>& m = m_Transform;
   double left = HUGE_VAL;

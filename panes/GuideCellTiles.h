@@ -51,6 +51,7 @@ public:
 private:
   static constexpr int kTile = 8;
   static constexpr double kMargin = 2.0;
+  static constexpr int kSurfaceBits = 32;  // a bit per surface in a tile
   // Two bits a cell: unknown, may show, hidden.
   static constexpr uint8_t kUnknown = 0;
   static constexpr uint8_t kShown = 1;

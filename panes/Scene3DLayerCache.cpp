@@ -58,7 +58,6 @@ void Scene3DLayerCache::Free(Target& t)
 
 void Scene3DLayerCache::BindLayer()
 {
-  m_FrameFromLayer = false;
   glBindFramebuffer(GL_FRAMEBUFFER, m_Layer.framebuffer);
 }
 
@@ -91,7 +90,6 @@ void Scene3DLayerCache::KeptBase(std::vector<uint8_t> inputs)
 
 void Scene3DLayerCache::BindLayerFromBase()
 {
-  m_FrameFromLayer = false;
   Copy(m_Base, m_Layer.framebuffer, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   glBindFramebuffer(GL_FRAMEBUFFER, m_Layer.framebuffer);
 }
@@ -105,7 +103,7 @@ void Scene3DLayerCache::BindFrameFromLayer()
 
 bool Scene3DLayerCache::BindFrameAsLeft()
 {
-  if (!m_FrameFromLayer || !m_Valid || !m_Frame.framebuffer)
+  if (!m_FrameFromLayer || !m_Frame.framebuffer)
     return false;
   glBindFramebuffer(GL_FRAMEBUFFER, m_Frame.framebuffer);
   return true;

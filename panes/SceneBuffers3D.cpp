@@ -627,8 +627,9 @@ void SceneBuffers3D::DrawGuideLineChanges(const Scene3D& scene, int surface, con
   const SurfaceBuffer& buffer = m_Surfaces[static_cast<size_t>(surface)];
   // Cells beyond this grid (guide lines shown over a larger one) have nothing to give back.
   const GuideLineCells before{shown.columns.Within(sx - 1), shown.rows.Within(sz - 1)};
-  if (buffer.vertices && !(GuideLineCells::Of(scene) == before))
-    DrawCellLists(scene, buffer, ChangedGuideLineCells(scene, surface, buffer, before, tiles));
+  const GuideLineCells now = GuideLineCells::Of(scene);
+  if (buffer.vertices && !(now == before))
+    DrawCellLists(scene, buffer, ChangedGuideLineCells(scene, surface, buffer, before, now, tiles));
 }
 
 // Only the cells of the guide lines before and now can change colour: the rows that joined or
@@ -636,11 +637,11 @@ void SceneBuffers3D::DrawGuideLineChanges(const Scene3D& scene, int surface, con
 std::vector<std::vector<GLuint>> SceneBuffers3D::ChangedGuideLineCells(const Scene3D& scene, int surface,
                                                                        const SurfaceBuffer& buffer,
                                                                        const GuideLineCells& before,
+                                                                       const GuideLineCells& now,
                                                                        const GuideCellTiles* tiles) const
 {
   const int sx = scene.Size()[0];
   const int sz = scene.Size()[2];
-  const GuideLineCells now = GuideLineCells::Of(scene);
   const size_t columns = static_cast<size_t>(sx - 1);
   const size_t cells = columns * static_cast<size_t>(sz - 1);
   const size_t plainLists = std::max<size_t>(1, buffer.materials.size());

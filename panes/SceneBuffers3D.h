@@ -122,11 +122,11 @@ private:
   };
 
   void BuildVertices(const Scene3D& scene, int surface, SurfaceBuffer& buffer, const GridRegion& points);
-  // The cells of a surface whose colour differs between the guide lines `before` and those
-  // now, less those the tiles tell cannot show, as indices: a list for each of its plain
-  // materials (one where the colour buffer holds them), then the green and the red list.
+  // The cells of a surface whose colour differs between the guide lines `before` and `now`,
+  // less those the tiles tell cannot show, as indices: a list for each of its plain materials
+  // (one where the colour buffer holds them), then the green and the red list.
   std::vector<std::vector<GLuint>> ChangedGuideLineCells(const Scene3D& scene, int surface, const SurfaceBuffer& buffer,
-                                                         const GuideLineCells& before,
+                                                         const GuideLineCells& before, const GuideLineCells& now,
                                                          const GuideCellTiles* tiles) const;
   // Lists as ChangedGuideLineCells gives them, each in its colour.
   void DrawCellLists(const Scene3D& scene, const SurfaceBuffer& buffer, const std::vector<std::vector<GLuint>>& lists);
