@@ -3,6 +3,8 @@
 // show over its kept picture: each picture must be the one drawn with every guide-line cell.
 #include "DemoWithGuideLines.h"
 #include "PictureChecks.h"
+#include "fixtures/DemoFolder.h"
+#include "fixtures/TempDir.h"
 
 #include <QScrollBar>
 #include <QtTest/QTest>
@@ -54,6 +56,47 @@ TEST(ViewGuideLines3D, ScrollBarStepsShowEveryGuideLinePixel)
     leftOut += ExpectLeftOutCellsChangeNoPixel(pane);
   }
   EXPECT_GT(leftOut, 0u);
+}
+
+// The frame a paint goes on from belongs to the scan it was drawn for: after a smaller scan
+// and the first one again, each opened where the guide lines of the one before lay beyond its
+// grid, stepping shows every guide-line pixel again, each step going on from the one before.
+TEST(ViewGuideLines3D, StepsAfterAScanOfAnotherSizeShowEveryGuideLinePixel)
+{
+  fixtures::DemoView demo;
+  ASSERT_TRUE(OpenDemoWithGuideLines(demo));
+  const TempDir smaller;
+  ASSERT_TRUE(fixtures::MakeDemoOfSize(smaller.Path().string(), 40, 60, 9));
+  CStrataviewView& view = demo.View();
+  QScrollBar* bscans = view.findChild<QScrollBar*>("IDC_SCROLL_OCTXY");
+  QScrollBar* columns = view.findChild<QScrollBar*>("IDC_SCROLL_OCTZY");
+  ASSERT_TRUE(bscans && columns);
+  const auto stepAndCompare = [&] {
+    for (QScrollBar* bar : {bscans, bscans, columns}) {
+      bar->setValue(bar->value() < bar->maximum() ? bar->value() + 1 : bar->minimum());
+      QTest::qWait(20);
+    }
+    L3D& pane = *view.Get3DPane();
+    EXPECT_TRUE(pane.LastFrameKept());
+    ExpectLeftOutCellsChangeNoPixel(pane);
+  };
+  {
+    SCOPED_TRACE("the demo, at its last B-scan and column");
+    bscans->setValue(bscans->maximum() - 3);
+    columns->setValue(columns->maximum() - 1);
+    QTest::qWait(20);
+    stepAndCompare();
+  }
+  for (const std::string& folder : {smaller.Path().string(), demo.Folder()}) {
+    SCOPED_TRACE(folder);
+    ASSERT_TRUE(demo.OpenFolder(folder));
+    L3D& pane = *view.Get3DPane();
+    pane.Show3DAll(true);
+    pane.ShowSurfaces(true);
+    pane.ShowGuideLines(true);
+    QTest::qWait(20);
+    stepAndCompare();
+  }
 }
 
 }  // namespace
