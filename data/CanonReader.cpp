@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <tinyxml2.h>
@@ -29,9 +30,11 @@ constexpr uint64_t kBlockTrailerBytes = 152;
 class GzipInput {
 public:
   // False after the refusal was reported (readable::OpenGzip).
-  bool Open(const std::string& path)
+  bool Open(const std::string& path) { return Take(readable::Open(path), path); }
+  // The same for a file opened already (`path` names it in the lines).
+  bool Take(readable::ReadableFile file, const std::string& path)
   {
-    m_File = readable::OpenGzip(path);
+    m_File = readable::GzipOver(std::move(file), path);
     return m_File != nullptr;
   }
 
@@ -209,7 +212,9 @@ int LOCTVolume::ReadCanonTomograms(const std::string& path)
       path.substr(0, path.size() - kParametersEnding.size()) + kTomogramsEnding;
   // The images are found by the parameters' name, so they are read only from its folder.
   GzipInput in;
-  if (!DataFileInHeaderFolder(path, tomogramsPath) || !in.Open(tomogramsPath))
+  readable::ReadableFile tomograms =
+      OpenDataFile(path, std::filesystem::path(tomogramsPath).filename().string());
+  if (!tomograms.IsOpen() || !in.Take(std::move(tomograms), tomogramsPath))
     return kScanOpenFailed;
   // Only what the volume needs is read: further blocks are ignored. The content is taken
   // into memory first, so the volume is allocated only for data that is really there.

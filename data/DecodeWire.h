@@ -2,7 +2,7 @@
 // What the decoder helper hands back to the program. The header fields and the result
 // code travel through a pipe as one record; the voxels (or the pixel planes of a 2-D image)
 // travel in a shared memory file the program created, unless they lie as one stretch of
-// one data file, which the record then names for the program to read (its path follows the
+// one data file, which the record then names for the program to read (its name follows the
 // record). Helper and program are built together from the same sources, so the record is
 // plain data in the machine's own layout.
 #include "data/VoxelExtent.h"
@@ -45,7 +45,8 @@ struct DecodedRecord {
   // Bytes of the shared file that hold the voxels or planes.
   uint64_t sharedBytes = 0;
   // The voxels' stretch of a data file, when they come that way (sharedBytes is then 0), and
-  // the bytes of the data file's path that follow the record.
+  // the bytes of the data file's name that follow the record: the name as the header gives
+  // it, opened beneath the header's folder; none for the header file itself.
   VoxelExtent extent;
   uint32_t dataPathBytes = 0;
 };

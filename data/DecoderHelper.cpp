@@ -1,5 +1,6 @@
 #include "data/DecoderHelper.h"
 
+#include "data/DataFileFolder.h"
 #include "data/DecodeService.h"
 #include "data/DecodeWire.h"
 #include "data/Diagnostics.h"
@@ -166,12 +167,25 @@ bool ValidHandOver(const DecodedRecord& record, uint64_t count)
          extent.file.size - extent.offset >= bytes;
 }
 
+// The data file of the stretch, opened as the helper opened it: the file `dataName` names
+// beneath the header's folder, or the header file itself when the name is empty.
+readable::ReadableFile OpenStretchFile(const std::string& path, const std::string& dataName)
+{
+  if (!dataName.empty())
+    return OpenDataFile(path, dataName);
+  readable::ReadableFile file = readable::Open(path);
+  if (!file.IsOpen())
+    readable::ReportRefusal(path, file);
+  return file;
+}
+
 // The voxels of the stretch, read by the program itself into memory of its own (labels:
 // only the pages they are set in); empty after an "Error: " line, with `failure` the
 // reader's code for it (memory that could not be had, or a read that failed).
-MemoryMapping ReadStretch(const VoxelExtent& extent, const std::string& path, const std::string& dataPath,
+MemoryMapping ReadStretch(const VoxelExtent& extent, const std::string& path, const std::string& dataName,
                           VoxelUse use, int& failure)
 {
+  const std::string dataPath = dataName.empty() ? path : DataFilePath(path, dataName);
   failure = kScanNoMemory;
   const VoxelWrites writes = use == VoxelUse::Labels ? VoxelWrites::NonZero : VoxelWrites::Every;
   // The program takes no more memory for a read than the helper may: a file that needs
@@ -189,7 +203,8 @@ MemoryMapping ReadStretch(const VoxelExtent& extent, const std::string& path, co
   if (g_BeforeVoxelRead)
     g_BeforeVoxelRead(dataPath);
   try {
-    if (ReadVoxelExtent(dataPath, extent, static_cast<uint16_t*>(voxels.Data()), writes))
+    if (ReadVoxelExtent(OpenStretchFile(path, dataName), dataPath, extent, static_cast<uint16_t*>(voxels.Data()),
+                        writes))
       return voxels;
     failure = kScanOpenFailed;
   } catch (const std::bad_alloc&) {  // the buffer of a type that is converted

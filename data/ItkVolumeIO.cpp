@@ -13,6 +13,7 @@
 #include "data/NiftiStoredType.h"
 #include "data/ReadableFile.h"
 #include "data/ToolkitFailure.h"
+#include "data/ToolkitInput.h"
 #include "data/VolumeDataCheck.h"
 #include "data/VoxelRange.h"
 
@@ -107,8 +108,11 @@ uint64_t AnnouncedVoxels(const itk::Size<3>& size, uint64_t volumes)
 }
 
 // The header's promises, checked before any voxel is read: a size the volume can hold and
-// data files that hold every voxel. kScanOk or the code of the failure.
-int CheckHeader(itk::ImageIOBase& io, const std::string& path, ScanFormat format)
+// data files that hold every voxel, opened as they were checked: a MetaImage's in `data`, a
+// data file beside the header named for the toolkit in `input`. kScanOk or the code of the
+// failure.
+int CheckHeader(itk::ImageIOBase& io, const std::string& path, ScanFormat format, MetaImageData& data,
+                ToolkitInput& input)
 {
   // A header without axes describes no image. The toolkit would still read one voxel, on a
   // path that takes region indices for axes the file does not have from unset memory.
@@ -135,8 +139,8 @@ int CheckHeader(itk::ImageIOBase& io, const std::string& path, ScanFormat format
   if (!FitsVolumeLimits(size) || volumes == 0)
     return UnsupportedScan();
   auto* meta = dynamic_cast<itk::MetaImageIO*>(&io);
-  const bool present = meta ? MetaImageDataPresent(*meta, path)
-                            : VolumeDataFits(path, format, AnnouncedVoxels(size, volumes));
+  const bool present = meta ? MetaImageDataPresent(*meta, path, data)
+                            : VolumeDataFits(path, format, AnnouncedVoxels(size, volumes), input);
   if (!present) {
     diag::ReportFileFailure(path, "the data file is missing or shorter than the header says");
     return kScanOpenFailed;
@@ -201,28 +205,30 @@ LOCTVolume::ImageType::Pointer ReadFirstChannel(itk::ImageIOBase* io, const std:
   return image;
 }
 
-LOCTVolume::ImageType::Pointer ReadVoxels(itk::ImageIOBase* io, const std::string& path,
+// The toolkit reads under `name` (ToolkitInput) what was checked at `path`.
+LOCTVolume::ImageType::Pointer ReadVoxels(itk::ImageIOBase* io, const std::string& name, const std::string& path,
                                           ScanFormat format)
 {
   using Component = itk::IOComponentEnum;
   const Component component = io->GetComponentType();
   const bool channels = io->GetNumberOfComponents() > 1;  // colour or vector voxels
   if (HoldsPlainBytes(*io))
-    return ReadBytesWidened(io, path);
+    return ReadBytesWidened(io, name);
   if (component == Component::UCHAR)
-    return channels ? ReadFirstChannel<unsigned char>(io, path, false) : ReadImage<LOCTVolume::ImageType>(io, path);
+    return channels ? ReadFirstChannel<unsigned char>(io, name, false) : ReadImage<LOCTVolume::ImageType>(io, name);
   if (component == Component::USHORT)
-    return channels ? ReadFirstChannel<unsigned short>(io, path, false) : ReadImage<LOCTVolume::ImageType>(io, path);
+    return channels ? ReadFirstChannel<unsigned short>(io, name, false) : ReadImage<LOCTVolume::ImageType>(io, name);
   const bool nifti = format == FormatNIfTI || format == FormatAnalyze;
   const bool storedAsFloat = (component == Component::FLOAT || component == Component::DOUBLE) &&
                              (!nifti || NiftiStoresFloatingPoint(path));
   if (component == Component::CHAR || component == Component::SHORT || component == Component::FLOAT)
-    return channels ? ReadFirstChannel<float>(io, path, storedAsFloat) : ReadConverted<float>(io, path, storedAsFloat);
-  return channels ? ReadFirstChannel<double>(io, path, storedAsFloat) : ReadConverted<double>(io, path, storedAsFloat);
+    return channels ? ReadFirstChannel<float>(io, name, storedAsFloat) : ReadConverted<float>(io, name, storedAsFloat);
+  return channels ? ReadFirstChannel<double>(io, name, storedAsFloat) : ReadConverted<double>(io, name, storedAsFloat);
 }
 
 // Reads the header of `path` and checks its promises as the reader does before any voxel,
-// then hands the ready image-IO object to `take`, whose result it returns; the failure's
+// then hands the ready image-IO object, the data files opened and the toolkit's names for
+// them to `take`, whose result it returns; the failure's
 // code after its lines otherwise. Nothing of the toolkit's exceptions leaves.
 template <typename Take>
 int WithCheckedHeader(const std::string& path, ScanFormat format, Take take)
@@ -252,9 +258,11 @@ int WithCheckedHeader(const std::string& path, ScanFormat format, Take take)
     // The header first: its sizes decide how much memory the voxels take.
     io->SetFileName(path);
     io->ReadImageInformation();
-    if (const int header = CheckHeader(*io, path, format); header != kScanOk)
+    MetaImageData data;
+    ToolkitInput input(path);
+    if (const int header = CheckHeader(*io, path, format, data, input); header != kScanOk)
       return header;
-    const int result = take(io);
+    const int result = take(io, data, input);
     return result == kScanOk && replaced() ? kScanOpenFailed : result;
   } catch (const std::exception& error) {  // the toolkit's exceptions and std::bad_alloc
     if (RanOutOfMemory(error)) {
@@ -304,8 +312,10 @@ int LOCTVolume::ReadItkVolume(const std::string& path, ScanFormat scanFormat)
 // The volume changes only when the whole read succeeded.
 int LOCTVolume::ReadItkImage(const std::string& path, ScanFormat scanFormat)
 {
-  return WithCheckedHeader(path, scanFormat, [&](itk::ImageIOBase* io) {
-    const ImageType::Pointer read = ReadVoxels(io, path, scanFormat);
+  return WithCheckedHeader(path, scanFormat, [&](itk::ImageIOBase* io, MetaImageData& data, ToolkitInput& input) {
+    if (!data.files.empty() && !input.NameDescriptors(path, data.list, std::move(data.files)))
+      return int(kScanOpenFailed);
+    const ImageType::Pointer read = ReadVoxels(io, input.Name(), path, scanFormat);
     if (const uint64_t volumes = VolumeCountOf(*io); volumes > 1)
       diag::Warning("The file holds " + std::to_string(volumes) + " volumes; only the first is read");
     TakeImage(*this, scanFormat, *io, read);
@@ -314,11 +324,11 @@ int LOCTVolume::ReadItkImage(const std::string& path, ScanFormat scanFormat)
 }
 
 int DescribeVoxelExtent(const std::string& path, LOCTVolume& volume, decoder::VoxelExtent& extent,
-                        std::string& dataPath)
+                        std::string& dataName)
 {
-  return WithCheckedHeader(path, FormatMetaImage, [&](itk::ImageIOBase* io) {
+  return WithCheckedHeader(path, FormatMetaImage, [&](itk::ImageIOBase* io, const MetaImageData& data, ToolkitInput&) {
     auto* meta = dynamic_cast<itk::MetaImageIO*>(io);
-    if (!meta || !FindMetaImageExtent(*meta, path, extent, dataPath))
+    if (!meta || !FindMetaImageExtent(*meta, path, data, extent, dataName))
       return kNoVoxelExtent;
     TakeImage(volume, FormatMetaImage, *io, ImageWithoutVoxels(io, path));
     return int(kScanOk);

@@ -75,7 +75,8 @@ bool WrittenWhole(const std::string& path, const itk::Size<3>& size)
     if (io->GetDimensions(axis) != size[axis])
       return false;
   auto* meta = dynamic_cast<itk::MetaImageIO*>(io.GetPointer());
-  return !meta || MetaImageDataPresent(*meta, path);
+  MetaImageData written;
+  return !meta || MetaImageDataPresent(*meta, path, written);
 }
 
 // The voxels in 8 bits: values above 255 become 255, as a plain cast would wrap them round to

@@ -8,7 +8,6 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <sstream>
 #include <strings.h>
 #include <vector>
@@ -78,26 +77,26 @@ bool CompressedBytesFit(const readable::ReadableFile& file, uint64_t offset, uin
   return produced >= bytes;
 }
 
-// Whether one data file holds the given bytes from offset on, stored or compressed.
-bool DataFileFits(const std::filesystem::path& path, uint64_t offset, uint64_t bytes, bool compressed)
+// Whether one open data file holds the given bytes from offset on, stored or compressed.
+bool DataFileFits(const readable::ReadableFile& file, const std::string& path, uint64_t offset, uint64_t bytes,
+                  bool compressed)
 {
-  const readable::ReadableFile file = readable::Open(path.string());
-  if (!file.IsOpen()) {
-    readable::ReportRefusal(path.string(), file);
-    return false;
-  }
   if (compressed ? CompressedBytesFit(file, offset, bytes) : StoredBytesFit(file, offset, bytes))
     return true;
-  diag::ReportFileFailure(path.string(), "holds less than its header needs");
+  diag::ReportFileFailure(path, "holds less than its header needs");
   return false;
 }
 
-// The same for a file the header names, which must lie in the header's folder.
+// The same for a file the header names, opened beneath the header's folder and kept open
+// for the read.
 bool NamedFileFits(const std::string& headerPath, const std::string& name, uint64_t bytes, bool compressed,
-                   uint64_t offset = 0)
+                   MetaImageData& data, uint64_t offset = 0)
 {
-  const std::filesystem::path path = MetaImageDataFile(headerPath, name);
-  return DataFileInHeaderFolder(headerPath, path) && DataFileFits(path, offset, bytes, compressed);
+  readable::ReadableFile file = OpenDataFile(headerPath, name);
+  if (!file.IsOpen() || !DataFileFits(file, DataFilePath(headerPath, name), offset, bytes, compressed))
+    return false;
+  data.files.push_back(std::move(file.descriptor));
+  return true;
 }
 
 // The voxels are spread over files, each holding one slab of the last axes' sizes, so many
@@ -128,7 +127,7 @@ std::vector<std::string> Words(const std::string& text)
 }
 
 // "LIST" or "LIST 2D": the names of the data files follow the header, one per line.
-bool ListedFilesFit(const MetaImage& meta, const std::string& headerPath, uint64_t voxelBytes)
+bool ListedFilesFit(const MetaImage& meta, const std::string& headerPath, uint64_t voxelBytes, MetaImageData& data)
 {
   const std::vector<std::string> words = Words(meta.ElementDataFileName());
   int perFile = meta.NDims() - 1;
@@ -146,10 +145,11 @@ bool ListedFilesFit(const MetaImage& meta, const std::string& headerPath, uint64
     // which it reads from a stream that is not there.
     if (name.empty())
       return false;
-    if (!NamedFileFits(headerPath, name, spread.bytesPerFile, meta.CompressedData()))
+    if (!NamedFileFits(headerPath, name, spread.bytesPerFile, meta.CompressedData(), data))
       return false;
     ++found;
   }
+  data.list = meta.ElementDataFileName();
   return spread.files > 0 && found == spread.files;
 }
 
@@ -190,7 +190,7 @@ struct NamePattern {
 // "name%03d.raw first last step": one file per slice of the last axis, numbered from first
 // to last in steps of step; the numbers must name exactly the slices. All four words are
 // needed: the toolkit divides by a step it was not given.
-bool PatternFilesFit(const MetaImage& meta, const std::string& headerPath, uint64_t voxelBytes)
+bool PatternFilesFit(const MetaImage& meta, const std::string& headerPath, uint64_t voxelBytes, MetaImageData& data)
 {
   const std::vector<std::string> words = Words(meta.ElementDataFileName());
   NamePattern pattern;
@@ -204,34 +204,34 @@ bool PatternFilesFit(const MetaImage& meta, const std::string& headerPath, uint6
       (last - first) / step + 1 != static_cast<long long>(spread.files))
     return false;
   for (long long number = first; number <= last; number += step)
-    if (!NamedFileFits(headerPath, pattern.Name(number), spread.bytesPerFile, meta.CompressedData()))
+    if (!NamedFileFits(headerPath, pattern.Name(number), spread.bytesPerFile, meta.CompressedData(), data))
       return false;
+  // The toolkit reads the numbered files as the list they make, one per slice.
+  data.list = "LIST";
   return true;
 }
 
 }  // namespace
 
-std::filesystem::path MetaImageDataFile(const std::string& headerPath, const std::string& name)
-{
-  const std::filesystem::path path = name;
-  return path.is_relative() ? std::filesystem::path(headerPath).parent_path() / path : path;
-}
-
-bool MetaImageDataPresent(itk::MetaImageIO& io, const std::string& headerPath)
+bool MetaImageDataPresent(itk::MetaImageIO& io, const std::string& headerPath, MetaImageData& data)
 {
   const MetaImage* meta = io.GetMetaImagePointer();
   const std::string dataName = meta->ElementDataFileName();
   const uint64_t voxelBytes = io.GetImageSizeInBytes();
   if (dataName.rfind("LIST", 0) == 0)
-    return ListedFilesFit(*meta, headerPath, voxelBytes);
+    return ListedFilesFit(*meta, headerPath, voxelBytes, data);
   if (dataName.find('%') != std::string::npos)
-    return PatternFilesFit(*meta, headerPath, voxelBytes);
+    return PatternFilesFit(*meta, headerPath, voxelBytes, data);
 
   // A header size of -1 places the voxels at the very end of the file: nothing is skipped.
   const uint64_t offset = meta->HeaderSize() > 0 ? static_cast<uint64_t>(meta->HeaderSize()) : 0;
   if (::strcasecmp(dataName.c_str(), "LOCAL") == 0) {
     const uint64_t headerEnd = TextAfterHeader(headerPath).offset;
-    return headerEnd != 0 && DataFileFits(headerPath, offset + headerEnd, voxelBytes, meta->CompressedData());
+    const readable::ReadableFile header = readable::Open(headerPath);
+    if (!header.IsOpen())
+      readable::ReportRefusal(headerPath, header);
+    return headerEnd != 0 && header.IsOpen() &&
+           DataFileFits(header, headerPath, offset + headerEnd, voxelBytes, meta->CompressedData());
   }
-  return NamedFileFits(headerPath, dataName, voxelBytes, meta->CompressedData(), offset);
+  return NamedFileFits(headerPath, dataName, voxelBytes, meta->CompressedData(), data, offset);
 }

@@ -1,7 +1,5 @@
 #include "data/MetaImageExtent.h"
 
-#include "data/DataFileFolder.h"
-#include "data/MetaImageDataCheck.h"
 #include "data/ReadableFile.h"
 
 #include <sstream>
@@ -44,26 +42,6 @@ std::string Trimmed(const std::string& text)
   return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(blanks) + 1 - first);
 }
 
-// Where the data of a "LOCAL" header begin: just after the line that sets ElementDataFile,
-// the last line of every header. 0 when no such line is found.
-uint64_t LocalDataOffset(const std::string& headerPath)
-{
-  std::string head;
-  if (!readable::ReadHead(headerPath, kLongestHeader, head))
-    return 0;
-  std::istringstream in(head);
-  uint64_t offset = 0;
-  for (std::string line; offset < kLongestHeader && std::getline(in, line);) {
-    if (in.eof())
-      return 0;  // no line end: no data follow
-    offset += line.size() + 1;
-    const size_t equals = line.find('=');
-    if (equals != std::string::npos && Trimmed(line.substr(0, equals)) == "ElementDataFile")
-      return offset;
-  }
-  return 0;
-}
-
 // The spellings of "LOCAL" the toolkit takes for data in the header file itself.
 bool NamesHeaderItself(const std::string& name)
 {
@@ -79,8 +57,27 @@ bool NamesOtherLayout(const std::string& name)
 
 }  // namespace
 
-bool FindMetaImageExtent(itk::MetaImageIO& io, const std::string& headerPath, decoder::VoxelExtent& extent,
-                         std::string& dataPath)
+MetaImageHeaderEnd FindMetaImageHeaderEnd(const std::string& headerPath)
+{
+  std::string head;
+  if (!readable::ReadHead(headerPath, kLongestHeader, head))
+    return {};
+  std::istringstream in(head);
+  uint64_t offset = 0;
+  for (std::string line; offset < kLongestHeader && std::getline(in, line);) {
+    if (in.eof())
+      return {};  // no line end: no data follow
+    const uint64_t lineStart = offset;
+    offset += line.size() + 1;
+    const size_t equals = line.find('=');
+    if (equals != std::string::npos && Trimmed(line.substr(0, equals)) == "ElementDataFile")
+      return {lineStart, offset};
+  }
+  return {};
+}
+
+bool FindMetaImageExtent(itk::MetaImageIO& io, const std::string& headerPath, const MetaImageData& data,
+                         decoder::VoxelExtent& extent, std::string& dataName)
 {
   const MetaImage& meta = *io.GetMetaImagePointer();
   const StoredType type = StoredTypeOf(io.GetComponentType(), io.GetComponentSize());
@@ -94,26 +91,23 @@ bool FindMetaImageExtent(itk::MetaImageIO& io, const std::string& headerPath, de
   found.bigEndian = meta.BinaryDataByteOrderMSB();
   const uint64_t bytes = found.count * decoder::StoredSize(type);
   const std::string name = meta.ElementDataFileName();
-  std::string path;
   if (NamesHeaderItself(name)) {
     // Data that do not fill the rest of the header file exactly are left to the toolkit,
     // which finds their start by its own reading of the header.
-    found.offset = LocalDataOffset(headerPath);
-    path = headerPath;
-    if (meta.HeaderSize() != 0 || found.offset == 0 || !decoder::IdentifyFile(path, found.file) ||
+    found.offset = FindMetaImageHeaderEnd(headerPath).dataStart;
+    if (meta.HeaderSize() != 0 || found.offset == 0 || !decoder::IdentifyFile(headerPath, found.file) ||
         found.file.size != found.offset + bytes)
       return false;
   } else {
     // A header size of -1 places the data at the end of the file, which is for the toolkit.
-    if (NamesOtherLayout(name) || meta.HeaderSize() < 0)
+    if (NamesOtherLayout(name) || meta.HeaderSize() < 0 || data.files.size() != 1)
       return false;
     found.offset = uint64_t(meta.HeaderSize());
-    path = MetaImageDataFile(headerPath, name).string();
-    if (!DataFileInHeaderFolder(headerPath, path) || !decoder::IdentifyFile(path, found.file) || found.file.size < found.offset ||
+    if (!decoder::IdentifyOpenFile(data.files.front(), found.file) || found.file.size < found.offset ||
         found.file.size - found.offset < bytes)
       return false;
   }
   extent = found;
-  dataPath = path;
+  dataName = NamesHeaderItself(name) ? std::string() : name;
   return true;
 }

@@ -65,18 +65,29 @@ bool StillNamesHandedOver(const std::string& path)
          named.st_dev == handed.st_dev && named.st_ino == handed.st_ino;
 }
 
+std::string OpenFailure(const std::string& path, int error)
+{
+  // A socket cannot be opened at all; the name says what it is (only for the words).
+  struct stat named {};
+  if (error == ENXIO && ::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode))
+    return KindRefused(named.st_mode);
+  return std::strerror(error);
+}
+
 ReadableFile Open(const std::string& path, uint64_t largest)
 {
-  ReadableFile file;
-  file.descriptor = FileDescriptor(::open(NameToOpen(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!file.IsOpen()) {
+  FileDescriptor opened(::open(NameToOpen(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!opened.IsOpen()) {
     const int error = errno;
-    // A socket cannot be opened at all; the name says what it is (only for the words).
-    struct stat named {};
-    if (error == ENXIO && ::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode))
-      return Refused(KindRefused(named.st_mode), error);
-    return Refused(std::strerror(error), error);
+    return Refused(OpenFailure(path, error), error);
   }
+  return Checked(std::move(opened), largest);
+}
+
+ReadableFile Checked(FileDescriptor opened, uint64_t largest)
+{
+  ReadableFile file;
+  file.descriptor = std::move(opened);
   struct stat status {};
   if (::fstat(file.descriptor.Get(), &status) != 0) {
     const int error = errno;
@@ -114,7 +125,11 @@ Stream OpenStream(const std::string& path, uint64_t largest)
 
 GzipStream OpenGzip(const std::string& path)
 {
-  ReadableFile file = Open(path);
+  return GzipOver(Open(path), path);
+}
+
+GzipStream GzipOver(ReadableFile file, const std::string& path)
+{
   if (!file.IsOpen()) {
     ReportRefusal(path, file);
     return GzipStream();

@@ -35,6 +35,13 @@ struct ReadableFile {
 // beside the bound. errno is set on every refusal.
 ReadableFile Open(const std::string& path, uint64_t largest = kAnySize);
 
+// The same check of a file opened otherwise (beneath a folder, say): the descriptor kept when
+// it is a regular file of at most `largest` bytes, the refusal otherwise.
+ReadableFile Checked(FileDescriptor opened, uint64_t largest = kAnySize);
+
+// The words of a refusal for an open of `path` that failed with `error`.
+std::string OpenFailure(const std::string& path, int error);
+
 // In the decoder helper: the file the program opened and checked for `path`, handed over at
 // descriptor `fd`. From then on every opening of `path` in this process opens that very file,
 // whatever the name has come to stand for since the check.
@@ -64,6 +71,8 @@ struct GzipCloser {
 };
 using GzipStream = std::unique_ptr<gzFile_s, GzipCloser>;
 GzipStream OpenGzip(const std::string& path);
+// The file opened already (the refusal reported when it is not open), handed over to zlib.
+GzipStream GzipOver(ReadableFile file, const std::string& path);
 
 // Up to `bytes` bytes from the start of the file (fewer when it is shorter); false after the
 // refusal or a read error was reported.

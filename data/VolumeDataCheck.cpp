@@ -67,40 +67,49 @@ bool ContentHolds(const std::string& path, uint64_t bytes)
 }
 
 // The ".img" beside a ".hdr" (or a ".nii" whose header says its voxels lie apart), plain or
-// compressed, in the case of the header's extension as the decoder looks for it; "" when
-// there is none.
-std::string DataFileBeside(const std::string& headerPath)
+// compressed, in the case of the header's extension as the decoder looks for it, opened
+// beneath the header's folder with its name in `name`; not open when there is none.
+FileDescriptor DataFileBeside(const std::string& headerPath, std::string& name)
 {
   std::string stem = headerPath;
   for (const char* ending : {".gz", ".GZ"})
     if (stem.size() > 3 && stem.compare(stem.size() - 3, 3, ending) == 0)
       stem.resize(stem.size() - 3);
-  stem = std::filesystem::path(stem).replace_extension().string();
+  stem = std::filesystem::path(stem).replace_extension().filename().string();
+  const std::filesystem::path folder = std::filesystem::path(headerPath).parent_path();
   for (const char* ending : {".img", ".img.gz", ".IMG", ".IMG.GZ"}) {
     std::error_code error;
-    if (std::filesystem::exists(stem + ending, error))
-      return DataFileInHeaderFolder(headerPath, stem + ending) ? stem + ending : "";
+    if (std::filesystem::exists(folder / (stem + ending), error)) {
+      name = stem + ending;
+      return OpenDataFile(headerPath, name).descriptor;
+    }
   }
-  return "";
+  return FileDescriptor();
 }
 
-bool NiftiDataFits(const std::string& path, uint64_t voxels)
+bool NiftiDataFits(const std::string& path, uint64_t voxels, ToolkitInput& input)
 {
   NiftiStorage storage;
   if (!ReadNiftiStorage(path, storage) || storage.voxels < voxels)
     return false;
-  const std::string data = storage.oneFile ? path : DataFileBeside(path);
-  return !data.empty() && ContentHolds(data, storage.DataEnd());
+  if (storage.oneFile)
+    return ContentHolds(path, storage.DataEnd());
+  std::string name;
+  FileDescriptor data = DataFileBeside(path, name);
+  // The opened file is measured under its descriptor's name, each reader with a position of
+  // its own.
+  return data.IsOpen() && ContentHolds("/proc/self/fd/" + std::to_string(data.Get()), storage.DataEnd()) &&
+         input.NameDataBeside(path, name, std::move(data));
 }
 
 }  // namespace
 
-bool VolumeDataFits(const std::string& path, ScanFormat format, uint64_t voxels)
+bool VolumeDataFits(const std::string& path, ScanFormat format, uint64_t voxels, ToolkitInput& input)
 {
   switch (format) {
   case FormatNIfTI:
   case FormatAnalyze:
-    return NiftiDataFits(path, voxels);
+    return NiftiDataFits(path, voxels, input);
   case FormatTIFF:
     return TiffPagesHold(path, voxels);
   default:

@@ -8,10 +8,12 @@
 #include <string>
 
 #include "data/LOCTVolume.h"
+#include "data/ToolkitInput.h"
 
 // True when the data file of the header at path (the file itself for NIfTI and TIFF, the
 // ".img" or ".img.gz" beside an Analyze or NIfTI-pair ".hdr") holds the voxels it declares
 // and at least `voxels`, those the toolkit makes room for. Compressed data is bounded by the
 // stream's own size field and the largest ratio the compression reaches, then inflated once;
-// MetaImage is checked by MetaImageDataPresent.
-bool VolumeDataFits(const std::string& path, ScanFormat format, uint64_t voxels);
+// MetaImage is checked by MetaImageDataPresent. A data file beside the header is opened
+// beneath the header's folder (OpenDataFile), and `input` then names it for the toolkit.
+bool VolumeDataFits(const std::string& path, ScanFormat format, uint64_t voxels, ToolkitInput& input);

@@ -44,12 +44,10 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b)
 // The open data file, as long as it is the file the helper checked.
 class CheckedFile {
 public:
-  CheckedFile(const std::string& path, const FileIdentity& expected) : m_Path(path), m_Expected(expected)
+  CheckedFile(readable::ReadableFile file, const std::string& path, const FileIdentity& expected)
+      : m_Path(path), m_Expected(expected), m_File(std::move(file.descriptor))
   {
-    readable::ReadableFile file = readable::Open(path);
-    m_File = std::move(file.descriptor);
     if (!m_File.IsOpen()) {
-      readable::ReportRefusal(path, file);
       Refuse("cannot be opened: " + file.refusal);
     } else if (!Unchanged()) {
       Refuse("is not the file whose header was checked");
@@ -230,9 +228,19 @@ bool IdentifyFile(const std::string& path, FileIdentity& identity)
   return true;
 }
 
-bool ReadVoxelExtent(const std::string& path, const VoxelExtent& extent, uint16_t* voxels, VoxelWrites writes)
+bool IdentifyOpenFile(const FileDescriptor& file, FileIdentity& identity)
 {
-  CheckedFile file(path, extent.file);
+  struct stat status{};
+  if (::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode))
+    return false;
+  identity = IdentityOf(status);
+  return true;
+}
+
+bool ReadVoxelExtent(readable::ReadableFile opened, const std::string& path, const VoxelExtent& extent,
+                     uint16_t* voxels, VoxelWrites writes)
+{
+  CheckedFile file(std::move(opened), path, extent.file);
   return file.IsGood() && ReadAndConvert(file, extent, voxels, writes);
 }
 

@@ -5,6 +5,8 @@
 // receiving voxels the helper read for it. The identity of the data file travels with the
 // stretch, so that a file replaced or changed after the helper checked it is refused rather
 // than read as something the header never described.
+#include "data/ReadableFile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -51,6 +53,8 @@ struct VoxelExtent {
 // The identity of the file at `path` (symbolic links followed); false when it is not a
 // regular file that can be examined.
 bool IdentifyFile(const std::string& path, FileIdentity& identity);
+// The same for a file open already.
+bool IdentifyOpenFile(const FileDescriptor& file, FileIdentity& identity);
 
 // Which voxels ReadVoxelExtent writes: every one, or only those that are not 0, into voxels
 // that read as 0 already (so that the pages of nothing but 0 stay untouched).
@@ -61,11 +65,11 @@ enum class VoxelWrites { Every, NonZero };
 // others.
 uint64_t ConversionBytes(const VoxelExtent& extent, VoxelWrites writes = VoxelWrites::Every);
 
-// Reads the stretch from the data file at `path` into `voxels` (room for extent.count
-// voxels), converted to unsigned 16 bits exactly as the toolkit-format reader converts the
-// same values. True on success; false after an "Error: " line when the file cannot be
-// opened, is not the file the helper checked, or changes or ends while it is read.
-bool ReadVoxelExtent(const std::string& path, const VoxelExtent& extent, uint16_t* voxels,
-                     VoxelWrites writes = VoxelWrites::Every);
+// Reads the stretch from the data file `opened` (at `path`, for the messages) into `voxels`
+// (room for extent.count voxels), converted to unsigned 16 bits exactly as the toolkit-format
+// reader converts the same values. True on success; false after an "Error: " line when the
+// file did not open, is not the file the helper checked, or changes or ends while it is read.
+bool ReadVoxelExtent(readable::ReadableFile opened, const std::string& path, const VoxelExtent& extent,
+                     uint16_t* voxels, VoxelWrites writes = VoxelWrites::Every);
 
 }  // namespace decoder

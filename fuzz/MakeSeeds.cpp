@@ -368,6 +368,19 @@ void ImageSeeds()
 
 }  // namespace
 
+// Data-file names as headers give them, inside the folder and through every kind of link.
+void DataFileRuleSeeds()
+{
+  const char* names[] = {"x.raw",        "sub/y.raw",          "./sub/../x.raw",      "in/y.raw",
+                         "in/../x.raw",  "up/h/x.raw",         "up/outside/secret.raw", "root/etc/passwd",
+                         "sec",          "abs/secret.raw",     "own",                 "mine/big.raw",
+                         "mine/far/z.raw", "mine/far/../secret.raw", "in/../../outside/secret.raw",
+                         "sub/../up/outside/secret.raw"};
+  int number = 0;
+  for (const char* name : names)
+    WriteSeed("data_file_rule", "name-" + std::to_string(number++), name);
+}
+
 int main(int argc, char** argv)
 {
   if (argc != 3) {
@@ -385,6 +398,7 @@ int main(int argc, char** argv)
   ExecutablesSeed();
   MeshSeed();
   ImageSeeds();
+  DataFileRuleSeeds();
   fs::remove_all(g_Output / ".scratch");
   return 0;
 }

@@ -223,8 +223,9 @@ TEST(CanonReader, WrongPairsAreRefused)
 }
 
 // The image file is found by the parameter file's name, so it is read only from the folder
-// that name lies in, or below: a link there that leads out of it (a colleague's, to a private
-// scan of the user's) is refused. The parameter file itself may be a link: the user named it.
+// that name lies in, or below: a link there that leads out of it is refused where others can
+// write the folder (and so may have put it there), and followed in a folder only the user
+// can write. The parameter file itself may be a link: the user named it.
 TEST(CanonReader, TheImageFileIsReadOnlyFromTheParametersFolder)
 {
   namespace fs = std::filesystem;
@@ -239,15 +240,20 @@ TEST(CanonReader, TheImageFileIsReadOnlyFromTheParametersFolder)
     const char* what;
     const char* tomogramsLink;  // the lab's eye.Tomograms.dat, a link to this
     bool parametersLinked;      // the lab's eye.ScanParameters.dat a link to the private one
+    fs::perms lab;              // who may write the lab's folder besides the user
     int result;
   } cases[] = {
-      {"the image file a link out of the folder", "../private/eye.Tomograms.dat", false, kScanOpenFailed},
-      {"the image file a link below the folder", "sub/eye.Tomograms.dat", false, kScanOk},
+      {"the image file a link out of a folder the group can write", "../private/eye.Tomograms.dat", false,
+       fs::perms::group_write, kScanOpenFailed},
+      {"the image file a link out of a folder only the user can write", "../private/eye.Tomograms.dat", false,
+       fs::perms::none, kScanOk},
+      {"the image file a link below the folder", "sub/eye.Tomograms.dat", false, fs::perms::group_write, kScanOk},
       {"the parameter file the user named a link, its image file beside the link", "sub/eye.Tomograms.dat", true,
-       kScanOk},
+       fs::perms::group_write, kScanOk},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    fs::permissions(dir.File("lab"), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | c.lab);
     for (const char* name : {"lab/eye.Tomograms.dat", "lab/eye.ScanParameters.dat"})
       fs::remove(dir.File(name));
     fs::create_symlink(c.tomogramsLink, dir.File("lab/eye.Tomograms.dat"));
@@ -259,7 +265,10 @@ TEST(CanonReader, TheImageFileIsReadOnlyFromTheParametersFolder)
     const StdoutCapture err(2);
     EXPECT_EQ(Read(dir.File("lab/eye.ScanParameters.dat"), v), c.result);
     if (c.result != kScanOk) {
-      EXPECT_EQ(err.Text().rfind(dir.File("lab/eye.Tomograms.dat") + ": is a link out of the folder of its header", 0),
+      EXPECT_EQ(err.Text().rfind(dir.File("lab/eye.Tomograms.dat") +
+                                     ": is a link of yours in a folder others can write, and it leads out of the "
+                                     "folder of its header",
+                                 0),
                 0u)
           << err.Text();
     }

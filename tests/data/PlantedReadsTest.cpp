@@ -233,7 +233,8 @@ std::string MetaImageHeader(const std::string& dataFile, int z = 2)
          "\nElementType = MET_UCHAR\nElementDataFile = " + dataFile + "\n";
 }
 
-// A header's data file outside the header's folder is not read, whichever way it is named.
+// A header's data file outside the header's folder is not read, whichever way it is named,
+// unless a link of the user's own in a folder only the user can write leads there.
 TEST(PlantedReads, AHeaderReadsItsDataOnlyFromItsOwnFolder)
 {
   const TempDir dir;
@@ -245,29 +246,43 @@ TEST(PlantedReads, AHeaderReadsItsDataOnlyFromItsOwnFolder)
   ASSERT_TRUE(fixtures::WriteText(dir.File("lab/beside.raw"), voxels));
   fs::create_symlink(dir.File("private/secret.raw"), dir.File("lab/link.raw"));
   fs::create_symlink(dir.File("private"), dir.File("lab/linked"));
+  fs::create_symlink("sub", dir.File("lab/inner"));
+  const fs::perms kShared = fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read | fs::perms::others_exec;
+  const fs::perms kOwn = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec;
   const struct {
     const char* dataFile;
     bool read;
+    bool readInOwnFolder;
   } kCases[] = {
-      {"beside.raw", true},
-      {"sub/inside.raw", true},
-      {"sub/../beside.raw", true},
-      {"../private/secret.raw", false},
-      {"link.raw", false},
-      {"linked/secret.raw", false},
-      {"LIST\nbeside.raw\n../private/secret.raw", false},
-      {"LIST\nbeside.raw\nsub/inside.raw", true},
+      {"beside.raw", true, true},
+      {"sub/inside.raw", true, true},
+      {"sub/../beside.raw", true, true},
+      {"inner/inside.raw", true, true},
+      {"inner/../beside.raw", true, true},
+      {"../private/secret.raw", false, false},
+      {"link.raw", false, true},
+      {"linked/secret.raw", false, true},
+      {"linked/../lab/beside.raw", false, false},  // a link of the user's leads to its own place only
+      {"LIST\nbeside.raw\n../private/secret.raw", false, false},
+      {"LIST\nbeside.raw\nlink.raw", false, true},
+      {"LIST\nbeside.raw\nsub/inside.raw", true, true},
   };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.dataFile);
-    ASSERT_TRUE(fixtures::WriteText(dir.File("lab/s_OCT.mhd"), MetaImageHeader(c.dataFile)));
-    const diag::ScopedReasons reasons;
-    LOCTVolume volume;
-    EXPECT_EQ(volume.ReadScanFile(dir.File("lab/s_OCT.mhd")) == kScanOk, c.read) << reasons.Text();
-    if (!c.read) {
-      EXPECT_NE(reasons.Text().find("of its header " + dir.File("lab/s_OCT.mhd")), std::string::npos) << reasons.Text();
+  for (const fs::perms lab : {kShared, kOwn}) {
+    fs::permissions(dir.File("lab"), lab);
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(std::string(c.dataFile) + (lab == kOwn ? " in a folder only the user can write" : ""));
+      ASSERT_TRUE(fixtures::WriteText(dir.File("lab/s_OCT.mhd"), MetaImageHeader(c.dataFile)));
+      const diag::ScopedReasons reasons;
+      LOCTVolume volume;
+      const bool read = lab == kOwn ? c.readInOwnFolder : c.read;
+      EXPECT_EQ(volume.ReadScanFile(dir.File("lab/s_OCT.mhd")) == kScanOk, read) << reasons.Text();
+      if (!read) {
+        EXPECT_NE(reasons.Text().find("of its header " + dir.File("lab/s_OCT.mhd")), std::string::npos)
+            << reasons.Text();
+      }
     }
   }
+  fs::permissions(dir.File("lab"), kShared);
   const std::string absolute = dir.File("private/secret.raw");
   ASSERT_TRUE(fixtures::WriteText(dir.File("lab/s_OCT.mhd"), MetaImageHeader(absolute)));
   EXPECT_NE(LOCTVolume().ReadScanFile(dir.File("lab/s_OCT.mhd")), kScanOk) << "an absolute path elsewhere";

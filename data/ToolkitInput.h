@@ -1,0 +1,40 @@
+#pragma once
+// The image toolkit opens the files it reads by name, a header's data files by the names the
+// header gives, found beside it. Once the program has opened and checked those files, the
+// toolkit is given names that lead to the very descriptors checked (/proc/self/fd/N): a name
+// in the scan's folder that has come to stand for another file since cannot change what is
+// read.
+#include "data/FileDescriptor.h"
+
+#include <string>
+#include <vector>
+
+class ToolkitInput {
+public:
+  // The toolkit reads `path` as it is (a file without data files of its own).
+  explicit ToolkitInput(std::string path);
+  ~ToolkitInput();
+  ToolkitInput(const ToolkitInput&) = delete;
+  ToolkitInput& operator=(const ToolkitInput&) = delete;
+
+  // The name under which the toolkit opens the file.
+  const std::string& Name() const { return m_Name; }
+
+  // A MetaImage header whose data files were opened and checked: the toolkit reads a copy of
+  // the header, in memory, that names the descriptors instead (`list` as MetaImageData::list).
+  // False after an "Error: " line when the copy cannot be made.
+  bool NameDescriptors(const std::string& headerPath, const std::string& list, std::vector<FileDescriptor> files);
+
+  // A header whose data file the toolkit finds beside it by its name: both names lie in a
+  // folder of this process's own, leading to the header and to the descriptor checked. False
+  // after an "Error: " line when the folder cannot be made.
+  bool NameDataBeside(const std::string& headerPath, const std::string& dataName, FileDescriptor data);
+
+private:
+  std::string Link(const std::string& name, const std::string& target);
+
+  std::string m_Name;
+  std::vector<FileDescriptor> m_Files;
+  std::string m_Folder;  // the folder of links, when there is one
+  std::vector<std::string> m_Links;
+};
