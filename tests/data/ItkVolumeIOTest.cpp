@@ -384,6 +384,7 @@ TEST(ItkVolumeRead, MetaImageDataInListedOrNumberedFiles)
     ASSERT_TRUE(fixtures::WriteBytes(dir.File(name + ".raw"), &voxels[slice * size_t(z)], slice * 2));
     ASSERT_TRUE(fixtures::WriteBytes(dir.File("s" + std::string(z < 9 ? "00" : "0") + std::to_string(z + 1) + ".raw"),
                                      &voxels[slice * size_t(z)], slice * 2));
+    ASSERT_TRUE(fixtures::WriteBytes(dir.File("n" + std::to_string(z) + ".raw"), &voxels[slice * size_t(z)], slice * 2));
   }
   ASSERT_TRUE(fixtures::WriteBytes(dir.File("short.raw"), voxels.data(), slice));
   const std::string head = "ObjectType = Image\nNDims = 3\nDimSize = 6 4 3\n"
@@ -397,6 +398,7 @@ TEST(ItkVolumeRead, MetaImageDataInListedOrNumberedFiles)
       {"list without dimension", "LIST\nslice1.raw\nslice2.raw\nslice3.raw\n", kScanOk},
       {"pattern", "slice%d.raw 1 3 1\n", kScanOk},
       {"zero-padded pattern", "s%03d.raw 1 3 1\n", kScanOk},
+      {"pattern numbered from 0", "n%d.raw 0 2 1\n", kScanOk},
       {"pattern without its step", "s%03d.raw 1 3\n", kScanOpenFailed},
       {"list one file short", "LIST 2D\nslice1.raw\nslice2.raw\n", kScanOpenFailed},
       {"listed file missing", "LIST 2D\nslice1.raw\nnone.raw\nslice3.raw\n", kScanOpenFailed},
