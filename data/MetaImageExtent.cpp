@@ -65,13 +65,11 @@ MetaImageHeaderEnd FindMetaImageHeaderEnd(const std::string& headerPath)
   std::istringstream in(head);
   uint64_t offset = 0;
   for (std::string line; offset < kLongestHeader && std::getline(in, line);) {
-    if (in.eof())
-      return {};  // no line end: no data follow
     const uint64_t lineStart = offset;
     offset += line.size() + 1;
     const size_t equals = line.find('=');
     if (equals != std::string::npos && Trimmed(line.substr(0, equals)) == "ElementDataFile")
-      return {lineStart, offset};
+      return {true, lineStart, in.eof() ? 0 : offset};  // without a line end no data follow
   }
   return {};
 }

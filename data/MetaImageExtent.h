@@ -8,9 +8,10 @@
 #include <itkMetaImageIO.h>
 
 // Where the line that sets ElementDataFile, the last line of every header, lies in the header
-// file: where it starts and where the data of a "LOCAL" header begin, just after it. Both 0
-// when no such line is found.
+// file: where it starts and where the data of a "LOCAL" header begin, just after it (0 when
+// the line does not end).
 struct MetaImageHeaderEnd {
+  bool found = false;
   uint64_t lineStart = 0;
   uint64_t dataStart = 0;
 };

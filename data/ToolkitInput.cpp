@@ -36,7 +36,7 @@ bool WriteAll(int fd, const std::string& text)
 bool HeaderLines(const std::string& headerPath, std::string& lines)
 {
   const MetaImageHeaderEnd end = FindMetaImageHeaderEnd(headerPath);
-  return end.dataStart != 0 && readable::ReadHead(headerPath, end.lineStart, lines) && lines.size() == end.lineStart;
+  return end.found && readable::ReadHead(headerPath, end.lineStart, lines) && lines.size() == end.lineStart;
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -102,6 +104,12 @@ protected:
   void Plant(const std::string& name, Planted thing)
   {
     ASSERT_TRUE(fixtures::Plant(m_Shared, name, thing, PrivateFile())) << fixtures::Describe(thing) << " at " << name;
+    Settle();
+  }
+
+  // What the share and the private folder hold now must stay so; no message shown yet.
+  void Settle()
+  {
     m_Before = fixtures::Snapshot(m_Shared.Path());
     m_PrivateBefore = fixtures::Snapshot(m_Private.Path());
     m_Demo.Messages().clear();
@@ -328,6 +336,129 @@ TEST_P(PlantedReadsJourneyTest, AFileSwappedForAPipeAfterTheListingIsRefused)
     decoder::SetBeforeVoxelRead(nullptr);
     ASSERT_TRUE(swapped);
     ExpectRefused(loadmessages::FileError(swap.kind), Shared(name), "named pipe");
+  }
+}
+
+// What a colleague plants to aim a header of the folder at the user's private file: the data
+// file's name, and the links on its way.
+struct DataFilePlant {
+  const char* what;
+  std::function<std::string(const SharedFolder&, const std::string& secret)> plant;  // the ElementDataFile
+};
+
+const std::string kSecretBytes = "SECRET!!";
+
+const DataFilePlant kDataFilePlants[] = {
+    {"a link of hers to / followed by .. in the name",
+     [](const SharedFolder& shared, const std::string& secret) {
+       return shared.PlantLink("d", "/") ? "d/.." + secret : "";
+     }},
+    {"a link of hers to / in one slice of a list",
+     [](const SharedFolder& shared, const std::string& secret) {
+       std::string list = "LIST";
+       for (int z = 0; z < 16; ++z)
+         list += "\nDemo_SEAD_Vamo." + std::to_string(z) + ".raw";
+       const bool slices = shared.RunAsColleague([&] {
+         for (int z = 0; z < 16; ++z)
+           if (!fixtures::WriteText(shared.File("Demo_SEAD_Vamo." + std::to_string(z) + ".raw"),
+                                    std::string(64 * 96, '\0')))
+             return false;
+         return true;
+       });
+       return slices && shared.PlantLink("d", "/") ? list + "\nd/.." + secret : "";
+     }},
+    {"a link of hers to the user's private folder as a folder of the path",
+     [](const SharedFolder& shared, const std::string& secret) {
+       return shared.PlantLink("mine", fs::path(secret).parent_path()) ? "mine/secret.raw" : "";
+     }},
+};
+
+// A label header the colleague plants in the lab folder, naming the user's private file in
+// every way a name and links can: neither opening the folder (the label's road) nor opening
+// the header as a scan reads it, each says which file and why, and no byte of it reaches a
+// file in the folder, which the colleague can read.
+TEST_P(PlantedReadsJourneyTest, AHeaderAimedAtAPrivateFileThroughAColleaguesLinkIsRefused)
+{
+  std::string secretBytes;
+  while (secretBytes.size() < 64 * 96 * 17)
+    secretBytes += kSecretBytes;
+  const std::string secret = m_Private.File("secret.raw");
+  ASSERT_TRUE(fixtures::WriteText(secret, secretBytes));
+  fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
+  for (const DataFilePlant& plant : kDataFilePlants) {
+    SCOPED_TRACE(plant.what);
+    for (const char* name : {"Demo_SEAD_Vamo.mhd", "Demo_SEAD_Vamo.raw", "Demo_SEAD_Vamo.vtk"})
+      fs::remove(Shared(name));
+    const std::string dataFile = plant.plant(m_Shared, secret);
+    ASSERT_FALSE(dataFile.empty());
+    const std::string header = fixtures::ReadAll(m_Pristine.File("Demo_SEAD_Vamo.mhd"));
+    ASSERT_TRUE(m_Shared.PlantFile("Demo_SEAD_Vamo.mhd",
+                                   header.substr(0, header.find("ElementDataFile")) + "ElementDataFile = " + dataFile +
+                                       "\n",
+                                   0644));
+    Settle();
+    {
+      const fixtures::Watchdog watchdog(kSecondsPerRoad);
+      EXPECT_FALSE(m_Demo.OpenFolder(m_Shared.Path().string())) << "not every file opened";
+    }
+    EXPECT_TRUE(m_Demo.View().GetDisplayedVolume().loaded) << "the scan is shown";
+    ExpectRefused(loadmessages::FileError(ResultKind::SEAD), Shared(""), "out of the folder of its header");
+    EXPECT_FALSE(fs::exists(Shared("Demo_SEAD_Vamo.vtk"))) << "no mesh of the private file";
+    m_Demo.Messages().clear();
+    m_Demo.Details().clear();
+    {
+      const fixtures::Watchdog watchdog(kSecondsPerRoad);
+      EXPECT_FALSE(m_Demo.OpenFile(Shared("Demo_SEAD_Vamo.mhd")));
+    }
+    ExpectRefused(loadmessages::FileError(ResultKind::OCT), Shared(""), "out of the folder of its header");
+    ExpectNothingElseChanged();
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(m_Shared.Path()))
+      if (entry.is_regular_file() && !entry.is_symlink()) {
+        EXPECT_EQ(fixtures::ReadAll(entry.path().string()).find(kSecretBytes), std::string::npos) << entry.path();
+      }
+    FreshDemo();
+  }
+}
+
+// Labs keep bulky voxel files on another disk and link them beside their headers. The user's
+// own link opens where nobody else can write the folder it lies in (no one else could have put
+// it there), whether the user opens the folder or the header; in the lab folder, where a
+// colleague may have moved it in, it is refused with the reason.
+TEST_P(PlantedReadsJourneyTest, TheUsersOwnLinkToTheVoxelsOpensOnlyInAFolderNobodyElseCanWrite)
+{
+  const TempDir own;
+  fs::copy(m_Pristine.Path(), own.Path());
+  fs::permissions(own.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  const std::string voxels = m_Private.File("Demo_OCT.raw");
+  fs::copy_file(m_Pristine.File("Demo_OCT.raw"), voxels);
+  for (const fs::path& folder : {own.Path(), m_Shared.Path()}) {
+    fs::remove(folder / "Demo_OCT.raw");
+    fs::create_symlink(voxels, folder / "Demo_OCT.raw");
+  }
+  m_PrivateBefore = fixtures::Snapshot(m_Private.Path());
+  for (const auto open : {&fixtures::DemoView::OpenFolder, &fixtures::DemoView::OpenFile}) {
+    const bool folder = open == &fixtures::DemoView::OpenFolder;
+    SCOPED_TRACE(folder ? "opening the folder" : "opening the header");
+    m_Demo.Messages().clear();
+    m_Demo.Details().clear();
+    const auto before = fixtures::Snapshot(own.Path());
+    ASSERT_TRUE((m_Demo.*open)(folder ? own.Path().string() : own.File("Demo_OCT.mhd")));
+    EXPECT_EQ(m_Demo.Messages(), std::vector<std::string>{});
+    EXPECT_EQ(m_Demo.View().GetDisplayedVolume().VoxelCount() * 2, fs::file_size(voxels));
+    const std::set<std::string> caches(std::begin(kCaches), std::end(kCaches));
+    EXPECT_EQ(fixtures::ChangedNames(before, fixtures::Snapshot(own.Path()), caches), std::set<std::string>{});
+
+    m_Before = fixtures::Snapshot(m_Shared.Path());
+    m_Demo.Messages().clear();
+    m_Demo.Details().clear();
+    {
+      const fixtures::Watchdog watchdog(kSecondsPerRoad);
+      EXPECT_FALSE((m_Demo.*open)(folder ? m_Shared.Path().string() : Shared("Demo_OCT.mhd")));
+    }
+    ExpectRefused(loadmessages::FileError(ResultKind::OCT), Shared("Demo_OCT.raw"),
+                  "is a link of yours in a folder others can write");
+    ExpectNothingElseChanged();
   }
 }
 

@@ -387,6 +387,7 @@ TEST(ItkVolumeRead, MetaImageDataInListedOrNumberedFiles)
     ASSERT_TRUE(fixtures::WriteBytes(dir.File("n" + std::to_string(z) + ".raw"), &voxels[slice * size_t(z)], slice * 2));
   }
   ASSERT_TRUE(fixtures::WriteBytes(dir.File("short.raw"), voxels.data(), slice));
+  ASSERT_TRUE(fixtures::WriteBytes(dir.File("whole.raw"), voxels.data(), voxels.size() * 2));
   const std::string head = "ObjectType = Image\nNDims = 3\nDimSize = 6 4 3\n"
                            "ElementSpacing = 0.01 0.002 0.05\nElementType = MET_USHORT\n";
   const struct {
@@ -394,6 +395,7 @@ TEST(ItkVolumeRead, MetaImageDataInListedOrNumberedFiles)
     std::string dataFile;
     int result;
   } cases[] = {
+      {"one file, named on the header's last line without a line end", "whole.raw", kScanOk},
       {"list", "LIST 2D\nslice1.raw\nslice2.raw\nslice3.raw\n", kScanOk},
       {"list without dimension", "LIST\nslice1.raw\nslice2.raw\nslice3.raw\n", kScanOk},
       {"pattern", "slice%d.raw 1 3 1\n", kScanOk},

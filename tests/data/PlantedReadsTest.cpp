@@ -1,6 +1,7 @@
 // Every reader of the program meets what a colleague may plant under the name it reads: it
 // returns at once, says which file and why, and takes no memory for a file larger than its
 // kind can be. A header's data file is read only from the header's own folder.
+#include "data/DataFileFolder.h"
 #include "data/Diagnostics.h"
 #include "data/LExecutableList.h"
 #include "data/LGrid.h"
@@ -18,6 +19,7 @@
 #include "fixtures/PeakResident.h"
 #include "fixtures/PlantedThings.h"
 #include "fixtures/ScanFolderFiles.h"
+#include "fixtures/SharedFolder.h"
 #include "fixtures/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -291,6 +293,40 @@ TEST(PlantedReads, AHeaderReadsItsDataOnlyFromItsOwnFolder)
   fs::copy_file(dir.File("private/a.hdr"), dir.File("lab/a.hdr"));
   fs::create_symlink(dir.File("private/a.img"), dir.File("lab/a.img"));
   EXPECT_NE(LOCTVolume().ReadScanFile(dir.File("lab/a.hdr")), kScanOk);
+}
+
+// A file found by listing a folder may be a link out of it only when it is the user's own and
+// lies in a folder nobody else can write: a colleague's link, or the user's own moved into a
+// folder others can write, is refused with the reason.
+TEST(PlantedReads, AListedLinkOutOfTheFolderIsFollowedOnlyWhereOnlyTheUserCouldHavePutIt)
+{
+  const SharedFolder shared(0775);
+  if (!shared.Ready())
+    GTEST_SKIP() << SharedFolder::SkipReason();
+  const TempDir elsewhere, own;
+  ASSERT_TRUE(fixtures::WriteText(elsewhere.File("s_Markers_Vamo.xml"), "<markers/>"));
+  fs::permissions(own.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  fs::create_symlink(elsewhere.File("s_Markers_Vamo.xml"), own.File("mine.xml"));
+  fs::create_symlink(elsewhere.File("s_Markers_Vamo.xml"), shared.File("mine.xml"));
+  ASSERT_TRUE(shared.PlantLink("hers.xml", elsewhere.File("s_Markers_Vamo.xml")));
+  const struct {
+    fs::path folder;
+    const char* name;
+    const char* refusal;  // null: followed
+  } kCases[] = {
+      {own.Path(), "mine.xml", nullptr},
+      {shared.Path(), "mine.xml", "is a link of yours out of the folder"},
+      {shared.Path(), "hers.xml", "is a link out of the folder"},
+  };
+  for (const auto& c : kCases) {
+    const std::string path = (c.folder / c.name).string();
+    SCOPED_TRACE(path);
+    const diag::ScopedReasons reasons;
+    EXPECT_EQ(ListedFileInFolder(c.folder.string(), path), c.refusal == nullptr);
+    if (c.refusal) {
+      EXPECT_EQ(reasons.Text().find(path + ": " + c.refusal), 0u) << reasons.Text();
+    }
+  }
 }
 
 // A list of slice files is read only when every slice opens as a file.
