@@ -67,14 +67,15 @@ bool ShareVolume(const LOCTVolume& volume, DecodedRecord& record)
          Share(volume.Voxels(), record.sharedBytes);
 }
 
-// A MetaImage whose voxels lie as one stretch of one data file: its header in the record and
-// the stretch for the program to read. kNoVoxelExtent for every other file.
+// A MetaImage or NIfTI file whose voxels lie as one stretch of one data file: its header in
+// the record and the stretch for the program to read. kNoVoxelExtent for every other file.
 int DescribeStretch(const std::string& path, DecodedRecord& record, std::string& dataPath)
 {
-  if (RouteOf(path) != ScanRoute::MetaImage)
+  const ScanRoute route = RouteOf(path);
+  if (route != ScanRoute::MetaImage && route != ScanRoute::NIfTI)
     return kNoVoxelExtent;
   LOCTVolume header;
-  const int described = DescribeVoxelExtent(path, header, record.extent, dataPath);
+  const int described = DescribeVoxelExtent(path, header, record.extent, dataPath, ToolkitVolumeFormat(route));
   if (described == kScanOk) {
     RecordFields(header, record);
     record.dataPathBytes = static_cast<uint32_t>(dataPath.size());

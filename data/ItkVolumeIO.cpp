@@ -10,6 +10,7 @@
 #include "data/ItkVolumeExtent.h"
 #include "data/MetaImageExtent.h"
 #include "data/MetaImageDataCheck.h"
+#include "data/NiftiExtent.h"
 #include "data/NiftiStoredType.h"
 #include "data/ReadableFile.h"
 #include "data/ToolkitFailure.h"
@@ -324,13 +325,17 @@ int LOCTVolume::ReadItkImage(const std::string& path, ScanFormat scanFormat)
 }
 
 int DescribeVoxelExtent(const std::string& path, LOCTVolume& volume, decoder::VoxelExtent& extent,
-                        std::string& dataName)
+                        std::string& dataName, ScanFormat format)
 {
-  return WithCheckedHeader(path, FormatMetaImage, [&](itk::ImageIOBase* io, const MetaImageData& data, ToolkitInput&) {
+  return WithCheckedHeader(path, format, [&](itk::ImageIOBase* io, const MetaImageData& data, ToolkitInput&) {
     auto* meta = dynamic_cast<itk::MetaImageIO*>(io);
-    if (!meta || !FindMetaImageExtent(*meta, path, data, extent, dataName))
+    const bool stretch = meta ? FindMetaImageExtent(*meta, path, data, extent, dataName)
+                              : format == FormatNIfTI && FindNiftiExtent(*io, path, extent);
+    if (!stretch)
       return kNoVoxelExtent;
-    TakeImage(volume, FormatMetaImage, *io, ImageWithoutVoxels(io, path));
+    if (!meta)
+      dataName.clear();  // the file itself
+    TakeImage(volume, format, *io, ImageWithoutVoxels(io, path));
     return int(kScanOk);
   });
 }

@@ -13,28 +13,6 @@ using decoder::StoredType;
 // The longest header searched for the line that ends it.
 constexpr size_t kLongestHeader = size_t(1) << 20;
 
-// The stored type of the header's components; None for a type the volume reader does not
-// take.
-StoredType StoredTypeOf(itk::IOComponentEnum component, size_t size)
-{
-  using Component = itk::IOComponentEnum;
-  switch (component) {
-  case Component::UCHAR: return StoredType::UInt8;
-  case Component::CHAR: return StoredType::Int8;
-  case Component::USHORT: return StoredType::UInt16;
-  case Component::SHORT: return StoredType::Int16;
-  case Component::UINT:
-  case Component::ULONG:
-  case Component::ULONGLONG: return size == 4 ? StoredType::UInt32 : size == 8 ? StoredType::UInt64 : StoredType::None;
-  case Component::INT:
-  case Component::LONG:
-  case Component::LONGLONG: return size == 4 ? StoredType::Int32 : size == 8 ? StoredType::Int64 : StoredType::None;
-  case Component::FLOAT: return size == 4 ? StoredType::Float32 : StoredType::None;
-  case Component::DOUBLE: return size == 8 ? StoredType::Float64 : StoredType::None;
-  default: return StoredType::None;
-  }
-}
-
 std::string Trimmed(const std::string& text)
 {
   const char* blanks = " \t\r";
@@ -56,6 +34,26 @@ bool NamesOtherLayout(const std::string& name)
 }
 
 }  // namespace
+
+decoder::StoredType StoredTypeOf(itk::IOComponentEnum component, size_t size)
+{
+  using Component = itk::IOComponentEnum;
+  switch (component) {
+  case Component::UCHAR: return StoredType::UInt8;
+  case Component::CHAR: return StoredType::Int8;
+  case Component::USHORT: return StoredType::UInt16;
+  case Component::SHORT: return StoredType::Int16;
+  case Component::UINT:
+  case Component::ULONG:
+  case Component::ULONGLONG: return size == 4 ? StoredType::UInt32 : size == 8 ? StoredType::UInt64 : StoredType::None;
+  case Component::INT:
+  case Component::LONG:
+  case Component::LONGLONG: return size == 4 ? StoredType::Int32 : size == 8 ? StoredType::Int64 : StoredType::None;
+  case Component::FLOAT: return size == 4 ? StoredType::Float32 : StoredType::None;
+  case Component::DOUBLE: return size == 8 ? StoredType::Float64 : StoredType::None;
+  default: return StoredType::None;
+  }
+}
 
 MetaImageHeaderEnd FindMetaImageHeaderEnd(const std::string& headerPath)
 {
@@ -93,7 +91,8 @@ bool FindMetaImageExtent(itk::MetaImageIO& io, const std::string& headerPath, co
     // Data that do not fill the rest of the header file exactly are left to the toolkit,
     // which finds their start by its own reading of the header.
     found.offset = FindMetaImageHeaderEnd(headerPath).dataStart;
-    if (meta.HeaderSize() != 0 || found.offset == 0 || !decoder::IdentifyFile(headerPath, found.file) ||
+    if (meta.HeaderSize() != 0 || found.offset == 0 ||
+        !decoder::IdentifyFile(readable::NameToOpen(headerPath), found.file) ||
         found.file.size != found.offset + bytes)
       return false;
   } else {

@@ -7,6 +7,10 @@
 
 #include <itkMetaImageIO.h>
 
+// The stored type of a toolkit header's components; None for a type the volume reader does
+// not take.
+decoder::StoredType StoredTypeOf(itk::IOComponentEnum component, size_t size);
+
 // Where the line that sets ElementDataFile, the last line of every header, lies in the header
 // file: where it starts and where the data of a "LOCAL" header begin, just after it (0 when
 // the line does not end).

@@ -239,6 +239,53 @@ TEST(DecoderHelper, MetaImageLayoutsArriveAsTheProgramReadsThem)
   }
 }
 
+// A NIfTI file whose integers lie unscaled and uncompressed in the file comes as a stretch of
+// it, which the program reads itself: the helper holds no copy of the voxels. Every other file
+// (scaled, floating point, compressed, of four axes) comes decoded. Either way the volume is
+// the one the program reads in its own process.
+TEST(DecoderHelper, NiftiLayoutsArriveAsTheProgramReadsThem)
+{
+  const TempDir dir;
+  ASSERT_TRUE(fixtures::WriteText(dir.File("layouts.py"), R"(
+import nibabel as nib, numpy as np
+x, y, z = np.meshgrid(np.arange(6), np.arange(4), np.arange(3), indexing='ij')
+p = x + 7 * y + 31 * z
+affine = np.array([[0.5, 0, 0, 3], [0, 0.25, 0, -2], [0, 0, 2, 1], [0, 0, 0, 1]])
+for name, values in [('u8', p.astype(np.uint8)), ('i8', (p - 40).astype(np.int8)),
+                     ('u16', (p * 300).astype(np.uint16)), ('i16', (p * 300 - 9000).astype(np.int16)),
+                     ('u32', (p * 3000).astype(np.uint32)), ('i32', (p * 3000 - 90000).astype(np.int32)),
+                     ('f32', (p * 0.5).astype(np.float32))]:
+    nib.save(nib.Nifti1Image(values, affine), name + '.nii')
+nib.save(nib.Nifti1Image((p * 300).astype(np.uint16), affine), 'u16.nii.gz')
+nib.save(nib.Nifti1Image(np.stack([p, p + 1], axis=3).astype(np.uint16), affine), 'four-d.nii')
+nib.save(nib.Nifti1Image(p.astype(np.int16), affine), 'scaled.nii')
+with open('scaled.nii', 'r+b') as f:
+    f.seek(112)
+    f.write(np.array([2.0, 1.0], dtype='<f4').tobytes())
+)"));
+  ASSERT_EQ(fixtures::RunCommand("cd '" + dir.Path().string() + "' && /usr/bin/python3 layouts.py"), 0);
+  const std::pair<const char*, bool> kCases[] = {
+      {"u8.nii", true},      {"i8.nii", true},        {"u16.nii", true},       {"i16.nii", true},
+      {"u32.nii", true},     {"i32.nii", true},       {"f32.nii", false},      {"u16.nii.gz", false},
+      {"four-d.nii", false}, {"scaled.nii", false},
+  };
+  for (const auto& [name, stretch] : kCases) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.File(name);
+    LOCTVolume described;
+    decoder::VoxelExtent extent;
+    std::string dataName;
+    int description = 0;
+    {
+      const StdoutCapture quiet;
+      description = DescribeVoxelExtent(path, described, extent, dataName, FormatNIfTI);
+    }
+    EXPECT_EQ(description, stretch ? kScanOk : kNoVoxelExtent);
+    EXPECT_EQ(dataName, "") << "the voxels lie in the file itself";
+    EXPECT_EQ(ExpectSameThroughHelper(path), kScanOk);
+  }
+}
+
 // A data file that changes after the helper checked it is refused, never read as voxels the
 // header did not describe: the scan's file error with an "Error: " line, and the volume open
 // before stays as it was.

@@ -1,0 +1,186 @@
+// The decoder helper's peak memory, as the kernel counts it (the largest resident set of the
+// ended helper, which is its VmHWM), beside the bytes of the voxels it hands over: the same
+// run's baseline, beside the peak of the reading process. A helper that decodes with no second copy peaks near the voxels' bytes (the
+// shared file it fills is resident in it too) plus what it needs to start; one whose voxels
+// the program reads itself (a stretch of a data file) near what it needs to start. Each read
+// runs in a child process of its own, so that the figure is that read's helper alone.
+//
+//   M: a 512 x 1024 x 128 scan of 16 bits and an 8-bit label of its size, as MetaImage, the
+//      label also with its data at the end of its file (left to the toolkit);
+//   L: a 1024 x 1024 x 256 scan of 16 bits as one NIfTI file.
+#include "data/DecoderHelper.h"
+#include "data/LOCTVolume.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class BenchFolder {
+public:
+  BenchFolder()
+  {
+    std::string pattern = (fs::temp_directory_path() / "strataview-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+      throw std::runtime_error("cannot create a temporary folder");
+    m_Path = pattern;
+  }
+  ~BenchFolder()
+  {
+    std::error_code ignored;
+    fs::remove_all(m_Path, ignored);
+  }
+  BenchFolder(const BenchFolder&) = delete;
+  BenchFolder& operator=(const BenchFolder&) = delete;
+  std::string File(const std::string& name) const { return (m_Path / name).string(); }
+
+private:
+  fs::path m_Path;
+};
+
+const BenchFolder& Folder()
+{
+  static const BenchFolder folder;
+  return folder;
+}
+
+// A MetaImage volume of the program's own writer, its voxels a pattern of the given bytes.
+std::string MetaImage(const std::string& name, const int size[3], int bytesPerVoxel)
+{
+  const std::string path = Folder().File(name);
+  if (fs::exists(path))
+    return path;
+  LOCTVolume volume;
+  const float spacing[3] = {0.0117f, 0.0039f, 0.047f};
+  (void)volume.CreateVolume(size, FormatMetaImage, spacing, bytesPerVoxel, LateralityOD, CenterMacula);
+  unsigned short* voxel = volume.Voxels();
+  const unsigned shift = bytesPerVoxel == 1 ? 24 : 16;
+  for (uint64_t i = 0; i < volume.VoxelCount(); ++i)
+    voxel[i] = static_cast<unsigned short>(uint32_t(i * 2654435761u) >> shift);
+  if (volume.WriteMetaImage(path) != 0)
+    throw std::runtime_error("cannot write " + path);
+  return path;
+}
+
+// The same data file behind a header that places the voxels at its end, for the toolkit.
+std::string AtEnd(const std::string& header, const std::string& name)
+{
+  const std::string path = Folder().File(name);
+  std::ifstream in(header);
+  std::ofstream out(path);
+  for (std::string line; std::getline(in, line);)
+    out << (line.rfind("ElementDataFile", 0) == 0 ? "HeaderSize = -1\n" : "") << line << "\n";
+  return path;
+}
+
+// One NIfTI-1 file of 16-bit voxels, its header written field by field.
+std::string Nifti(const std::string& name, const int size[3])
+{
+  const std::string path = Folder().File(name);
+  if (fs::exists(path))
+    return path;
+  std::vector<char> header(352, 0);
+  const auto put = [&](size_t at, const auto value) { std::memcpy(&header[at], &value, sizeof value); };
+  put(0, int32_t(348));
+  const int16_t dims[8] = {3, int16_t(size[0]), int16_t(size[1]), int16_t(size[2]), 1, 1, 1, 1};
+  std::memcpy(&header[40], dims, sizeof dims);
+  put(70, int16_t(512));  // unsigned 16 bits
+  put(72, int16_t(16));
+  const float pixdim[8] = {1.0f, 0.0117f, 0.0039f, 0.047f, 1.0f, 1.0f, 1.0f, 1.0f};
+  std::memcpy(&header[76], pixdim, sizeof pixdim);
+  put(108, 352.0f);  // vox_offset
+  std::memcpy(&header[344], "n+1", 4);
+  std::ofstream out(path, std::ios::binary);
+  out.write(header.data(), std::streamsize(header.size()));
+  const size_t slice = size_t(size[0]) * size_t(size[1]);
+  std::vector<uint16_t> voxels(slice);
+  for (int z = 0; z < size[2]; ++z) {
+    for (size_t i = 0; i < slice; ++i)
+      voxels[i] = uint16_t(uint32_t((i + slice * size_t(z)) * 2654435761u) >> 16);
+    out.write(reinterpret_cast<const char*>(voxels.data()), std::streamsize(slice * 2));
+  }
+  if (!out.flush())
+    throw std::runtime_error("cannot write " + path);
+  return path;
+}
+
+// The peak resident bytes of one read's helper and of the process that reads (this one's
+// child); 0 when the read failed.
+struct Peaks {
+  uint64_t helper = 0;
+  uint64_t reader = 0;
+};
+
+Peaks ReadPeaks(const std::string& path, bool labels)
+{
+  int pipe[2];
+  if (::pipe(pipe) != 0)
+    return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe[0]);
+    decoder::UseHelper(STRATAVIEW_DECODER);
+    LOCTVolume volume;
+    const int read = labels ? volume.ReadLabelFile(path) : volume.ReadScanFile(path);
+    rusage helper{}, reader{};
+    ::getrusage(RUSAGE_CHILDREN, &helper);
+    ::getrusage(RUSAGE_SELF, &reader);
+    Peaks peaks;
+    if (read == kScanOk)
+      peaks = {uint64_t(helper.ru_maxrss) * 1024, uint64_t(reader.ru_maxrss) * 1024};
+    (void)!::write(pipe[1], &peaks, sizeof peaks);
+    ::_exit(0);
+  }
+  ::close(pipe[1]);
+  Peaks peaks;
+  if (child < 0 || ::read(pipe[0], &peaks, sizeof peaks) != ssize_t(sizeof peaks))
+    peaks = Peaks();
+  ::close(pipe[0]);
+  if (child > 0)
+    ::waitpid(child, nullptr, 0);
+  return peaks;
+}
+
+constexpr int kM[3] = {512, 1024, 128};
+constexpr int kL[3] = {1024, 1024, 256};
+
+void Peak(benchmark::State& state, const std::string& path, const int size[3], bool labels)
+{
+  const double voxelMiB = double(size[0]) * size[1] * size[2] * 2 / (1 << 20);
+  Peaks peaks;
+  for (auto _ : state)
+    peaks = ReadPeaks(path, labels);
+  if (peaks.helper == 0)
+    state.SkipWithError("the read failed");
+  state.counters["helper_peak_MiB"] = double(peaks.helper) / (1 << 20);
+  state.counters["reader_peak_MiB"] = double(peaks.reader) / (1 << 20);
+  state.counters["voxel_MiB"] = voxelMiB;
+  state.counters["helper_per_voxel_byte"] = double(peaks.helper) / (1 << 20) / voxelMiB;
+}
+
+void HelperPeakMetaImageScanM(benchmark::State& state) { Peak(state, MetaImage("m.mhd", kM, 2), kM, false); }
+void HelperPeakMetaImageLabelsM(benchmark::State& state) { Peak(state, MetaImage("l.mhd", kM, 1), kM, true); }
+void HelperPeakMetaImageLabelsDataAtEndM(benchmark::State& state)
+{
+  Peak(state, AtEnd(MetaImage("l.mhd", kM, 1), "l-at-end.mhd"), kM, true);
+}
+void HelperPeakNiftiScanL(benchmark::State& state) { Peak(state, Nifti("n.nii", kL), kL, false); }
+
+}  // namespace
+
+BENCHMARK(HelperPeakMetaImageScanM)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(HelperPeakMetaImageLabelsM)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(HelperPeakMetaImageLabelsDataAtEndM)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(HelperPeakNiftiScanL)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
