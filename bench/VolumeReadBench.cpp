@@ -12,6 +12,7 @@
 #include "data/DecoderHelper.h"
 #include "data/LOCTVolume.h"
 #include "data/MappedVoxels.h"
+#include "PatternMetaImage.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -43,15 +44,7 @@ public:
     if (!::mkdtemp(name.data()))
       throw std::runtime_error("cannot create a temporary folder");
     m_Folder = name.data();
-    LOCTVolume volume;
-    const float spacing[3] = {0.0117f, 0.0039f, 0.047f};
-    (void)volume.CreateVolume(kSize, FormatMetaImage, spacing, bytesPerVoxel, LateralityOD, CenterMacula);
-    unsigned short* voxel = volume.Voxels();
-    const unsigned shift = bytesPerVoxel == 1 ? 24 : 16;
-    for (uint64_t i = 0; i < volume.VoxelCount(); ++i)
-      voxel[i] = static_cast<unsigned short>(uint32_t(i * 2654435761u) >> shift);
-    if (volume.WriteMetaImage(Header()) != 0)
-      throw std::runtime_error("cannot write the scan");
+    WritePatternMetaImage(Header(), kSize, bytesPerVoxel);
     // The same data file, named by a header that places the voxels at the end of it.
     std::ifstream in(Header());
     std::ofstream out(AtEndHeader());

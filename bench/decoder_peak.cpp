@@ -10,6 +10,7 @@
 //   L: a 1024 x 1024 x 256 scan of 16 bits as one NIfTI file.
 #include "data/DecoderHelper.h"
 #include "data/LOCTVolume.h"
+#include "PatternMetaImage.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
@@ -55,21 +56,13 @@ const BenchFolder& Folder()
   return folder;
 }
 
-// A MetaImage volume of the program's own writer, its voxels a pattern of the given bytes.
+// A MetaImage volume of the pattern (written once).
 std::string MetaImage(const std::string& name, const int size[3], int bytesPerVoxel)
 {
   const std::string path = Folder().File(name);
   if (fs::exists(path))
     return path;
-  LOCTVolume volume;
-  const float spacing[3] = {0.0117f, 0.0039f, 0.047f};
-  (void)volume.CreateVolume(size, FormatMetaImage, spacing, bytesPerVoxel, LateralityOD, CenterMacula);
-  unsigned short* voxel = volume.Voxels();
-  const unsigned shift = bytesPerVoxel == 1 ? 24 : 16;
-  for (uint64_t i = 0; i < volume.VoxelCount(); ++i)
-    voxel[i] = static_cast<unsigned short>(uint32_t(i * 2654435761u) >> shift);
-  if (volume.WriteMetaImage(path) != 0)
-    throw std::runtime_error("cannot write " + path);
+  WritePatternMetaImage(path, size, bytesPerVoxel);
   return path;
 }
 

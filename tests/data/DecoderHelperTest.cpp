@@ -202,6 +202,16 @@ TEST(DecoderHelper, EveryScanFormatArrivesAsTheProgramReadsIt)
   EXPECT_FALSE(AnyChildLeft());
 }
 
+// What the helper's side makes of the file: kScanOk for voxels that lie as a stretch of a data
+// file (named in `dataName`), kNoVoxelExtent for voxels it decodes, or the read's failure.
+int Described(const std::string& path, ScanFormat format, std::string& dataName)
+{
+  LOCTVolume described;
+  decoder::VoxelExtent extent;
+  const StdoutCapture quiet;
+  return DescribeVoxelExtent(path, described, extent, dataName, format);
+}
+
 // A MetaImage whose voxels lie as one stretch of one data file comes as that stretch, which
 // the program reads itself; every other layout comes decoded. Either way the volume is the
 // one the program reads in its own process: every element type in both byte orders, the
@@ -226,15 +236,8 @@ TEST(DecoderHelper, MetaImageLayoutsArriveAsTheProgramReadsThem)
   for (const auto& [name, road] : cases) {
     SCOPED_TRACE(name);
     const std::string path = dir.File(name);
-    LOCTVolume described;
-    decoder::VoxelExtent extent;
-    std::string dataPath;
-    int description = 0;
-    {
-      const StdoutCapture quiet;
-      description = DescribeVoxelExtent(path, described, extent, dataPath);
-    }
-    EXPECT_EQ(description, road == Stretch ? kScanOk : road == Decoded ? kNoVoxelExtent : kScanOpenFailed);
+    std::string dataName;
+    EXPECT_EQ(Described(path, FormatMetaImage, dataName), road == Stretch ? kScanOk : road == Decoded ? kNoVoxelExtent : kScanOpenFailed);
     EXPECT_EQ(ExpectSameThroughHelper(path), road == Refused ? kScanOpenFailed : kScanOk);
   }
 }
@@ -272,15 +275,8 @@ with open('scaled.nii', 'r+b') as f:
   for (const auto& [name, stretch] : kCases) {
     SCOPED_TRACE(name);
     const std::string path = dir.File(name);
-    LOCTVolume described;
-    decoder::VoxelExtent extent;
     std::string dataName;
-    int description = 0;
-    {
-      const StdoutCapture quiet;
-      description = DescribeVoxelExtent(path, described, extent, dataName, FormatNIfTI);
-    }
-    EXPECT_EQ(description, stretch ? kScanOk : kNoVoxelExtent);
+    EXPECT_EQ(Described(path, FormatNIfTI, dataName), stretch ? kScanOk : kNoVoxelExtent);
     EXPECT_EQ(dataName, "") << "the voxels lie in the file itself";
     EXPECT_EQ(ExpectSameThroughHelper(path), kScanOk);
   }
