@@ -17,7 +17,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -339,39 +338,7 @@ TEST_P(PlantedReadsJourneyTest, AFileSwappedForAPipeAfterTheListingIsRefused)
   }
 }
 
-// What a colleague plants to aim a header of the folder at the user's private file: the data
-// file's name, and the links on its way.
-struct DataFilePlant {
-  const char* what;
-  std::function<std::string(const SharedFolder&, const std::string& secret)> plant;  // the ElementDataFile
-};
-
 const std::string kSecretBytes = "SECRET!!";
-
-const DataFilePlant kDataFilePlants[] = {
-    {"a link of hers to / followed by .. in the name",
-     [](const SharedFolder& shared, const std::string& secret) {
-       return shared.PlantLink("d", "/") ? "d/.." + secret : "";
-     }},
-    {"a link of hers to / in one slice of a list",
-     [](const SharedFolder& shared, const std::string& secret) {
-       std::string list = "LIST";
-       for (int z = 0; z < 16; ++z)
-         list += "\nDemo_SEAD_Vamo." + std::to_string(z) + ".raw";
-       const bool slices = shared.RunAsColleague([&] {
-         for (int z = 0; z < 16; ++z)
-           if (!fixtures::WriteText(shared.File("Demo_SEAD_Vamo." + std::to_string(z) + ".raw"),
-                                    std::string(64 * 96, '\0')))
-             return false;
-         return true;
-       });
-       return slices && shared.PlantLink("d", "/") ? list + "\nd/.." + secret : "";
-     }},
-    {"a link of hers to the user's private folder as a folder of the path",
-     [](const SharedFolder& shared, const std::string& secret) {
-       return shared.PlantLink("mine", fs::path(secret).parent_path()) ? "mine/secret.raw" : "";
-     }},
-};
 
 // A label header the colleague plants in the lab folder, naming the user's private file in
 // every way a name and links can: neither opening the folder (the label's road) nor opening
@@ -385,17 +352,13 @@ TEST_P(PlantedReadsJourneyTest, AHeaderAimedAtAPrivateFileThroughAColleaguesLink
   const std::string secret = m_Private.File("secret.raw");
   ASSERT_TRUE(fixtures::WriteText(secret, secretBytes));
   fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
-  for (const DataFilePlant& plant : kDataFilePlants) {
-    SCOPED_TRACE(plant.what);
+  const std::string pristine = fixtures::ReadAll(m_Pristine.File("Demo_SEAD_Vamo.mhd"));
+  const std::string head = pristine.substr(0, pristine.find("ElementDataFile"));
+  for (const fixtures::AimedDataFile way : fixtures::kEveryAimedDataFile) {
+    SCOPED_TRACE(fixtures::Describe(way));
     for (const char* name : {"Demo_SEAD_Vamo.mhd", "Demo_SEAD_Vamo.raw", "Demo_SEAD_Vamo.vtk"})
       fs::remove(Shared(name));
-    const std::string dataFile = plant.plant(m_Shared, secret);
-    ASSERT_FALSE(dataFile.empty());
-    const std::string header = fixtures::ReadAll(m_Pristine.File("Demo_SEAD_Vamo.mhd"));
-    ASSERT_TRUE(m_Shared.PlantFile("Demo_SEAD_Vamo.mhd",
-                                   header.substr(0, header.find("ElementDataFile")) + "ElementDataFile = " + dataFile +
-                                       "\n",
-                                   0644));
+    ASSERT_TRUE(fixtures::PlantAimedHeader(m_Shared, "Demo_SEAD_Vamo.mhd", head, way, secret, 17, 64 * 96));
     Settle();
     {
       const fixtures::Watchdog watchdog(kSecondsPerRoad);

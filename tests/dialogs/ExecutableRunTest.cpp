@@ -3,6 +3,7 @@
 #include "dialogs/ExecutableRun.h"
 #include "model/LoadMessages.h"
 #include "fixtures/FixtureFiles.h"
+#include "fixtures/PlantedThings.h"
 #include "fixtures/SharedFolder.h"
 #include "fixtures/TempDir.h"
 #include "fixtures/TreeSnapshot.h"
@@ -342,6 +343,41 @@ TEST_F(ExecutableRun, APreparedFolderSwappedWhileInputsArePreparedIsNeverRedirec
       EXPECT_EQ(fixtures::TreeSnapshot(mine.Path()), before);
       EXPECT_TRUE(HerFoldersAreEmpty(shared.Path()));
       EXPECT_GT(written, 0) << "some found the user's own folder";
+    }
+  }
+}
+
+// A header a colleague plants in a lab folder, aimed at the user's private file through links
+// of hers, is read by no folder run: no prepared copy of the private file appears in the
+// folder, which she can read, no program runs on it, and nothing else there changes (but for
+// the empty results folder the run makes first).
+TEST_F(ExecutableRun, AFolderRunPreparesNoCopyOfAHeaderAimedAtAPrivateFile)
+{
+  const TempDir mine;
+  const std::string secret = mine.File("secret.raw");
+  ASSERT_TRUE(fixtures::WriteText(secret, std::string(4 * 3 * 2, 'S')));
+  fs::permissions(mine.Path(), fs::perms::owner_all);
+  ReadList({{"bin/record.sh", "<[OCT]"}});
+  for (const mode_t mode : {mode_t(01775), mode_t(0775)}) {
+    for (const fixtures::AimedDataFile way : fixtures::kEveryAimedDataFile) {
+      const SharedFolder shared(mode);
+      if (!shared.Ready())
+        GTEST_SKIP() << SharedFolder::SkipReason();
+      SCOPED_TRACE(std::string(fixtures::Describe(way)) + (mode & S_ISVTX ? ", sticky" : ""));
+      ASSERT_TRUE(fixtures::PlantAimedHeader(shared, "lab.mhd",
+                                             "ObjectType = Image\nNDims = 3\nDimSize = 4 3 2\nElementType = MET_UCHAR\n",
+                                             way, secret, 2, 12));
+      const std::string before = fixtures::TreeSnapshot(shared.Path());
+      const std::string privateBefore = fixtures::TreeSnapshot(mine.Path());
+      fs::remove(Log());
+      RunOnFolder(m_List, 0, m_Programs, shared.Path().string());
+      // The run makes the scan's results folder before it reads the scan; it stays empty.
+      std::error_code noFolder;
+      EXPECT_TRUE(fs::is_empty(shared.File("lab"), noFolder) || noFolder) << "no prepared copy";
+      fs::remove(shared.File("lab"), noFolder);
+      EXPECT_EQ(fixtures::TreeSnapshot(shared.Path()), before);
+      EXPECT_EQ(fixtures::TreeSnapshot(mine.Path()), privateBefore);
+      EXPECT_FALSE(fs::exists(Log())) << "no program ran on it";
     }
   }
 }
