@@ -108,6 +108,9 @@ public:
   // The name as written: relative to the folder, or its whole path.
   readable::ReadableFile OpenWritten(const std::string& written, int linksLeft)
   {
+    // The kernel reads a name up to its first zero byte, the walk name by name all of it.
+    if (written.find('\0') != std::string::npos)
+      return Refuse(m_Path, "holds a zero byte, which no file name does", EINVAL);
     return Open(Relative(written), linksLeft);
   }
 

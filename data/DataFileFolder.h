@@ -17,10 +17,11 @@
 #include <sys/stat.h>
 
 // Opens the data file `name` (as the header at `headerPath` names it: relative to the
-// header's folder) for reading when it is a regular file of at most `largest` bytes that lies
-// in that folder or below it once every link on the way is followed, or that a trusted link
-// on the way leads to (TrustedLink). Otherwise nothing is opened, and a line on standard
-// error names the data file and says why.
+// header's folder, or a whole path into it) for reading when it is a regular file of at most
+// `largest` bytes that lies in that folder or below it once every link on the way is
+// followed, or where a trusted link on the way leads (TrustedLink), the rest of the name
+// below that place. Otherwise nothing is opened, and a line on standard error names the data
+// file and says why.
 readable::ReadableFile OpenDataFile(const std::string& headerPath, const std::string& name,
                                     uint64_t largest = readable::kAnySize);
 

@@ -700,7 +700,8 @@ TEST_F(SharedFolderJourney, OpeningNeverWritesAMeshCacheThroughAColleaguesLink)
 // A save goes through a link under the chosen name only when the link is the user's own:
 // a colleague's link under the markers file's name, or under a label volume's data file's,
 // refuses the save with a message naming it, writes nothing and lists nothing. The user's
-// own link takes the markers into the file it names, and a new view finds them there.
+// own link takes the markers into the file it names. (A new view does not read them through
+// it: in a folder others can write, a colleague may have moved the user's link there.)
 TEST_F(SharedFolderJourney, SavesFollowTheUsersOwnLinksOnly)
 {
   ASSERT_TRUE(Open());
@@ -733,17 +734,6 @@ TEST_F(SharedFolderJourney, SavesFollowTheUsersOwnLinksOnly)
   const LMarkersSlot& markers = view.Slots().markers;
   const std::string shown = MarkersText(*markers.displayedObject, markers.DisplayedMarkerCount());
   EXPECT_EQ(fixtures::MarkersReadByPython(m_Work, mine), shown);
-
-  // The colleague's links hold no result files, so they go before the folder opens again.
-  std::filesystem::remove(plantedMarkers);
-  std::filesystem::remove(plantedData);
-  const std::unique_ptr<CMainFrame> again = m_Demo.OpenAgain(Folder());
-  ASSERT_TRUE(again);
-  const QComboBox* combo = again->View()->DataPanel()->Combo(CDlgData::kMarkersCombo);
-  const int entry = combo->findText("Own");
-  ASSERT_GE(entry, 0);
-  const LMarkers& read = again->View()->Slots().markers.objects[size_t(entry)];
-  EXPECT_EQ(MarkersText(read, read.count), shown);
 }
 
 // A pane's picture is exported beside the scan under a name the program makes: a link
