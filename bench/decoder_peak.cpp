@@ -7,7 +7,7 @@
 //
 //   M: a 512 x 1024 x 128 scan of 16 bits and an 8-bit label of its size, as MetaImage, the
 //      label also with its data at the end of its file (left to the toolkit);
-//   L: a 1024 x 1024 x 256 scan of 16 bits as one NIfTI file.
+//   L: a 1024 x 1024 x 256 scan of 16 bits as one NIfTI file, plain and compressed.
 #include "data/DecoderHelper.h"
 #include "data/LOCTVolume.h"
 #include "PatternMetaImage.h"
@@ -17,12 +17,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#include <zlib.h>
 
 namespace {
 
@@ -77,7 +80,8 @@ std::string AtEnd(const std::string& header, const std::string& name)
   return path;
 }
 
-// One NIfTI-1 file of 16-bit voxels, its header written field by field.
+// One NIfTI-1 file of 16-bit voxels, its header written field by field; gzip-compressed
+// (at zlib's fastest level) for a name that ends in ".gz".
 std::string Nifti(const std::string& name, const int size[3])
 {
   const std::string path = Folder().File(name);
@@ -94,16 +98,18 @@ std::string Nifti(const std::string& name, const int size[3])
   std::memcpy(&header[76], pixdim, sizeof pixdim);
   put(108, 352.0f);  // vox_offset
   std::memcpy(&header[344], "n+1", 4);
-  std::ofstream out(path, std::ios::binary);
-  out.write(header.data(), std::streamsize(header.size()));
+  const std::unique_ptr<gzFile_s, decltype(&gzclose)> out(
+      gzopen(path.c_str(), name.size() > 3 && name.compare(name.size() - 3, 3, ".gz") == 0 ? "wb1" : "wbT"),
+      &gzclose);
+  bool written = out && gzwrite(out.get(), header.data(), unsigned(header.size())) == int(header.size());
   const size_t slice = size_t(size[0]) * size_t(size[1]);
   std::vector<uint16_t> voxels(slice);
-  for (int z = 0; z < size[2]; ++z) {
+  for (int z = 0; written && z < size[2]; ++z) {
     for (size_t i = 0; i < slice; ++i)
       voxels[i] = uint16_t(uint32_t((i + slice * size_t(z)) * 2654435761u) >> 16);
-    out.write(reinterpret_cast<const char*>(voxels.data()), std::streamsize(slice * 2));
+    written = gzwrite(out.get(), voxels.data(), unsigned(slice * 2)) == int(slice * 2);
   }
-  if (!out.flush())
+  if (!written)
     throw std::runtime_error("cannot write " + path);
   return path;
 }
@@ -169,6 +175,7 @@ void HelperPeakMetaImageLabelsDataAtEndM(benchmark::State& state)
   Peak(state, AtEnd(MetaImage("l.mhd", kM, 1), "l-at-end.mhd"), kM, true);
 }
 void HelperPeakNiftiScanL(benchmark::State& state) { Peak(state, Nifti("n.nii", kL), kL, false); }
+void HelperPeakCompressedNiftiScanL(benchmark::State& state) { Peak(state, Nifti("n.nii.gz", kL), kL, false); }
 
 }  // namespace
 
@@ -176,4 +183,5 @@ BENCHMARK(HelperPeakMetaImageScanM)->Iterations(1)->Unit(benchmark::kMillisecond
 BENCHMARK(HelperPeakMetaImageLabelsM)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(HelperPeakMetaImageLabelsDataAtEndM)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(HelperPeakNiftiScanL)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(HelperPeakCompressedNiftiScanL)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -67,8 +67,23 @@ bool ShareVolume(const LOCTVolume& volume, DecodedRecord& record)
          Share(volume.Voxels(), record.sharedBytes);
 }
 
+// The voxels of a stretch in a compressed file's content, inflated into the shared file.
+bool InflateIntoShared(const std::string& path, DecodedRecord& record)
+{
+  const uint64_t bytes = record.extent.count * sizeof(uint16_t);
+  if (::ftruncate(kSharedFd, static_cast<off_t>(bytes)) != 0)
+    return false;
+  const MemoryMapping mapping = MemoryMapping::Map(kSharedFd, bytes, false);
+  if (!mapping.Data() || !InflateVoxelExtent(path, record.extent, static_cast<uint16_t*>(mapping.Data())))
+    return false;
+  record.sharedBytes = bytes;
+  record.extent = VoxelExtent();
+  return true;
+}
+
 // A MetaImage or NIfTI file whose voxels lie as one stretch of one data file: its header in
-// the record and the stretch for the program to read. kNoVoxelExtent for every other file.
+// the record and the stretch for the program to read (inflated into the shared file here,
+// when the file is compressed). kNoVoxelExtent for every other file.
 int DescribeStretch(const std::string& path, DecodedRecord& record, std::string& dataPath)
 {
   const ScanRoute route = RouteOf(path);
@@ -76,11 +91,13 @@ int DescribeStretch(const std::string& path, DecodedRecord& record, std::string&
     return kNoVoxelExtent;
   LOCTVolume header;
   const int described = DescribeVoxelExtent(path, header, record.extent, dataPath, ToolkitVolumeFormat(route));
-  if (described == kScanOk) {
-    RecordFields(header, record);
-    record.dataPathBytes = static_cast<uint32_t>(dataPath.size());
-  }
-  return described;
+  if (described != kScanOk)
+    return described;
+  RecordFields(header, record);
+  record.dataPathBytes = static_cast<uint32_t>(dataPath.size());
+  if (record.extent.compressed && !InflateIntoShared(path, record))
+    return kScanOpenFailed;
+  return kScanOk;
 }
 
 }  // namespace

@@ -23,15 +23,17 @@ StoredType IntegerTypeOf(int16_t datatype)
 }
 
 // How the file stores its header and voxels: its first field, the header's size, read in
-// either byte order. False for a compressed file or one that cannot be read.
-bool StoredByteOrder(const std::string& path, bool& bigEndian)
+// either byte order from the content (inflated when the file is compressed). False when it
+// cannot be read.
+bool StoredByteOrder(const std::string& path, bool& bigEndian, bool& compressed)
 {
-  std::string head;
-  if (!readable::ReadHead(path, 4, head) || head.size() < 4)
+  const readable::GzipStream stream = readable::OpenGzip(path);
+  unsigned char head[4] = {0, 0, 0, 0};
+  if (!stream || gzread(stream.get(), head, sizeof head) != int(sizeof head))
     return false;
-  const auto byte = [&](size_t i) { return uint32_t(static_cast<unsigned char>(head[i])); };
-  const uint32_t little = byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
-  const uint32_t big = byte(3) | byte(2) << 8 | byte(1) << 16 | byte(0) << 24;
+  compressed = gzdirect(stream.get()) == 0;
+  const uint32_t little = head[0] | head[1] << 8 | head[2] << 16 | uint32_t(head[3]) << 24;
+  const uint32_t big = head[3] | head[2] << 8 | head[1] << 16 | uint32_t(head[0]) << 24;
   bigEndian = little != 348 && little != 540;
   return little == 348 || little == 540 || big == 348 || big == 540;
 }
@@ -42,19 +44,22 @@ bool FindNiftiExtent(const itk::ImageIOBase& io, const std::string& path, decode
 {
   NiftiStorage storage;
   bool bigEndian = false;
+  bool compressed = false;
   if (io.GetNumberOfDimensions() != 3 || io.GetNumberOfComponents() != 1 || !ReadNiftiStorage(path, storage) ||
-      !storage.oneFile || !StoredByteOrder(path, bigEndian))
+      !storage.oneFile || !StoredByteOrder(path, bigEndian, compressed))
     return false;
   decoder::VoxelExtent found;
   found.bigEndian = bigEndian;
+  found.compressed = compressed;
   found.type = StoredTypeOf(io.GetComponentType(), io.GetComponentSize());
   if (found.type == StoredType::None || found.type != IntegerTypeOf(storage.datatype))
     return false;
   found.count = io.GetImageSizeInPixels();
   found.offset = storage.dataOffset;
   const uint64_t bytes = found.count * decoder::StoredSize(found.type);
-  if (!decoder::IdentifyFile(readable::NameToOpen(path), found.file) || found.file.size < found.offset ||
-      found.file.size - found.offset < bytes)
+  // A compressed file's content was measured with the header.
+  if (!compressed && (!decoder::IdentifyFile(readable::NameToOpen(path), found.file) ||
+                      found.file.size < found.offset || found.file.size - found.offset < bytes))
     return false;
   extent = found;
   return true;

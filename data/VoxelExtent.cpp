@@ -91,6 +91,45 @@ private:
   bool m_Good = true;
 };
 
+// A compressed file's content, read from its start on as the stretch's reads ask for it, each
+// at or after the end of the one before.
+class InflatedFile {
+public:
+  InflatedFile(const std::string& path) : m_Path(path), m_Stream(readable::OpenGzip(path)) {}
+
+  bool IsGood() const { return m_Stream != nullptr; }
+
+  bool ReadAt(void* out, uint64_t bytes, uint64_t offset)
+  {
+    if (!m_Stream || offset < m_Position || gzseek(m_Stream.get(), z_off_t(offset), SEEK_SET) != z_off_t(offset))
+      return Refuse();
+    auto* at = static_cast<unsigned char*>(out);
+    for (uint64_t left = bytes; left > 0;) {
+      const int read = gzread(m_Stream.get(), at, unsigned(std::min<uint64_t>(left, 1u << 30)));
+      if (read <= 0)
+        return Refuse();
+      at += read;
+      left -= uint64_t(read);
+    }
+    m_Position = offset + bytes;
+    return true;
+  }
+
+  bool StillUnchanged() const { return m_Stream != nullptr; }
+
+private:
+  bool Refuse()
+  {
+    diag::Error("The data of " + m_Path + " end before their voxels or cannot be inflated");
+    m_Stream.reset();
+    return false;
+  }
+
+  std::string m_Path;
+  readable::GzipStream m_Stream;
+  uint64_t m_Position = 0;
+};
+
 void SwapEachPair(uint16_t* values, uint64_t count)
 {
   for (uint64_t i = 0; i < count; ++i)
@@ -104,8 +143,8 @@ bool HostIsBigEndian()
 
 // The stretch a slab at a time through a buffer of its stored values: put(values, count,
 // index of the first) takes each slab.
-template <typename Stored, typename Put>
-bool ReadInSlabs(CheckedFile& file, const VoxelExtent& extent, Put put)
+template <typename Stored, typename File, typename Put>
+bool ReadInSlabs(File& file, const VoxelExtent& extent, Put put)
 {
   const uint64_t slab = std::min<uint64_t>(kSlabBytes / sizeof(Stored), extent.count);
   const std::unique_ptr<Stored[]> values(new Stored[size_t(slab)]);
@@ -118,7 +157,8 @@ bool ReadInSlabs(CheckedFile& file, const VoxelExtent& extent, Put put)
   return true;
 }
 
-bool ReadUnsigned16(CheckedFile& file, const VoxelExtent& extent, uint16_t* voxels, VoxelWrites writes)
+template <typename File>
+bool ReadUnsigned16(File& file, const VoxelExtent& extent, uint16_t* voxels, VoxelWrites writes)
 {
   const bool swap = bool(extent.bigEndian) != HostIsBigEndian();
   if (writes == VoxelWrites::NonZero)
@@ -134,7 +174,8 @@ bool ReadUnsigned16(CheckedFile& file, const VoxelExtent& extent, uint16_t* voxe
   return true;
 }
 
-bool ReadBytesWidened(CheckedFile& file, const VoxelExtent& extent, uint16_t* voxels, VoxelWrites writes)
+template <typename File>
+bool ReadBytesWidened(File& file, const VoxelExtent& extent, uint16_t* voxels, VoxelWrites writes)
 {
   return ReadInSlabs<unsigned char>(file, extent, [&](const unsigned char* bytes, size_t count, uint64_t first) {
     if (writes == VoxelWrites::NonZero)
@@ -149,8 +190,8 @@ bool ReadBytesWidened(CheckedFile& file, const VoxelExtent& extent, uint16_t* vo
 // stored bytes are read into the top of the Wide buffer and decoded from the bottom up, so
 // that no second buffer of the file's size is needed: value i is written below every stored
 // value not yet decoded.
-template <typename Stored, typename Wide>
-bool ReadConverted(CheckedFile& file, const VoxelExtent& extent, bool storedAsFloat, uint16_t* voxels)
+template <typename Stored, typename Wide, typename File>
+bool ReadConverted(File& file, const VoxelExtent& extent, bool storedAsFloat, uint16_t* voxels)
 {
   static_assert(sizeof(Stored) <= sizeof(Wide), "the stored values fit in the buffer");
   const size_t count = size_t(extent.count);
@@ -168,7 +209,8 @@ bool ReadConverted(CheckedFile& file, const VoxelExtent& extent, bool storedAsFl
 }
 
 // Stored types other than unsigned 8 and 16 bits, rare for labels, are written whole.
-bool ReadAndConvert(CheckedFile& file, const VoxelExtent& extent, uint16_t* voxels, VoxelWrites writes)
+template <typename File>
+bool ReadAndConvert(File& file, const VoxelExtent& extent, uint16_t* voxels, VoxelWrites writes)
 {
   switch (extent.type) {
   case StoredType::UInt8: return ReadBytesWidened(file, extent, voxels, writes) && file.StillUnchanged();
@@ -226,6 +268,12 @@ bool IdentifyFile(const std::string& path, FileIdentity& identity)
     return false;
   identity = IdentityOf(status);
   return true;
+}
+
+bool InflateVoxelExtent(const std::string& path, const VoxelExtent& extent, uint16_t* voxels)
+{
+  InflatedFile file(path);
+  return file.IsGood() && ReadAndConvert(file, extent, voxels, VoxelWrites::Every);
 }
 
 bool IdentifyOpenFile(const FileDescriptor& file, FileIdentity& identity)

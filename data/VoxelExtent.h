@@ -48,6 +48,9 @@ struct VoxelExtent {
   uint64_t count = 0;
   StoredType type = StoredType::None;
   int32_t bigEndian = 0;
+  // The stretch lies in the file's content once inflated (offset counts in it): the helper
+  // inflates it into the shared file (InflateVoxelExtent); `file` says nothing then.
+  int32_t compressed = 0;
 };
 
 // The identity of the file at `path` (symbolic links followed); false when it is not a
@@ -71,5 +74,10 @@ uint64_t ConversionBytes(const VoxelExtent& extent, VoxelWrites writes = VoxelWr
 // file did not open, is not the file the helper checked, or changes or ends while it is read.
 bool ReadVoxelExtent(readable::ReadableFile opened, const std::string& path, const VoxelExtent& extent,
                      uint16_t* voxels, VoxelWrites writes = VoxelWrites::Every);
+
+// Inflates the compressed file at `path` (gzip) and reads the stretch of its content into
+// `voxels` as ReadVoxelExtent reads a stored one. False after an "Error: " line when the file
+// cannot be opened or its content ends first.
+bool InflateVoxelExtent(const std::string& path, const VoxelExtent& extent, uint16_t* voxels);
 
 }  // namespace decoder

@@ -242,10 +242,11 @@ TEST(DecoderHelper, MetaImageLayoutsArriveAsTheProgramReadsThem)
   }
 }
 
-// A NIfTI file whose integers lie unscaled and uncompressed in the file comes as a stretch of
-// it, which the program reads itself: the helper holds no copy of the voxels. Every other file
-// (scaled, floating point, compressed, of four axes) comes decoded. Either way the volume is
-// the one the program reads in its own process.
+// A NIfTI file whose integers lie unscaled in the file comes as a stretch of it, which the
+// program reads itself, or, compressed, inflated by the helper straight into the memory it
+// hands over: the helper holds no copy of the voxels. Every other file (scaled, floating
+// point, of four axes) comes decoded by the toolkit. Either way the volume is the one the
+// program reads in its own process.
 TEST(DecoderHelper, NiftiLayoutsArriveAsTheProgramReadsThem)
 {
   const TempDir dir;
@@ -259,7 +260,9 @@ for name, values in [('u8', p.astype(np.uint8)), ('i8', (p - 40).astype(np.int8)
                      ('u32', (p * 3000).astype(np.uint32)), ('i32', (p * 3000 - 90000).astype(np.int32)),
                      ('f32', (p * 0.5).astype(np.float32))]:
     nib.save(nib.Nifti1Image(values, affine), name + '.nii')
-nib.save(nib.Nifti1Image((p * 300).astype(np.uint16), affine), 'u16.nii.gz')
+for name, values in [('u8', p.astype(np.uint8)), ('u16', (p * 300).astype(np.uint16)),
+                     ('i16', (p * 300 - 9000).astype(np.int16))]:
+    nib.save(nib.Nifti1Image(values, affine), name + '.nii.gz')
 nib.save(nib.Nifti1Image(np.stack([p, p + 1], axis=3).astype(np.uint16), affine), 'four-d.nii')
 nib.save(nib.Nifti1Image(p.astype(np.int16), affine), 'scaled.nii')
 with open('scaled.nii', 'r+b') as f:
@@ -269,8 +272,8 @@ with open('scaled.nii', 'r+b') as f:
   ASSERT_EQ(fixtures::RunCommand("cd '" + dir.Path().string() + "' && /usr/bin/python3 layouts.py"), 0);
   const std::pair<const char*, bool> kCases[] = {
       {"u8.nii", true},      {"i8.nii", true},        {"u16.nii", true},       {"i16.nii", true},
-      {"u32.nii", true},     {"i32.nii", true},       {"f32.nii", false},      {"u16.nii.gz", false},
-      {"four-d.nii", false}, {"scaled.nii", false},
+      {"u32.nii", true},     {"i32.nii", true},       {"u8.nii.gz", true},     {"u16.nii.gz", true},
+      {"i16.nii.gz", true},  {"f32.nii", false},      {"four-d.nii", false},   {"scaled.nii", false},
   };
   for (const auto& [name, stretch] : kCases) {
     SCOPED_TRACE(name);
