@@ -126,6 +126,13 @@ bool EnterLimits(DecodeRequest& request)
     limit = std::min<uint64_t>(limit, inherited.rlim_cur);
   const rlimit memory{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
   (void)::setrlimit(RLIMIT_AS, &memory);
+  // A header may spread its voxels over a file per slice, each held open from its check to
+  // the read: as many descriptors as the system lets the helper have.
+  rlimit files{};
+  if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    (void)::setrlimit(RLIMIT_NOFILE, &files);
+  }
   request.memoryBytes = limit > inUse ? limit - inUse : 0;
   return true;
 }

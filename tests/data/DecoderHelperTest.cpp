@@ -18,6 +18,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -283,6 +284,35 @@ with open('scaled.nii', 'r+b') as f:
     EXPECT_EQ(dataName, "") << "the voxels lie in the file itself";
     EXPECT_EQ(ExpectSameThroughHelper(path), kScanOk);
   }
+}
+
+// A header may list a file per slice, and each is held open from its check to the read: a
+// list longer than the descriptors a process is given by default is still read by the helper.
+TEST(DecoderHelper, AListOfMoreSlicesThanTheDefaultDescriptorLimitIsRead)
+{
+  const TempDir dir;
+  constexpr int kSlices = 300;
+  std::string list = "ObjectType = Image\nNDims = 3\nDimSize = 2 2 " + std::to_string(kSlices) +
+                     "\nElementType = MET_UCHAR\nElementDataFile = LIST\n";
+  for (int z = 0; z < kSlices; ++z) {
+    ASSERT_TRUE(fixtures::WriteText(dir.File("s" + std::to_string(z) + ".raw"), std::string(4, char(z % 200))));
+    list += "s" + std::to_string(z) + ".raw\n";
+  }
+  ASSERT_TRUE(fixtures::WriteText(dir.File("list.mhd"), list));
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+  rlimit few = before;
+  few.rlim_cur = std::min<rlim_t>(before.rlim_cur, 256);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
+  LOCTVolume volume;
+  int read = 0;
+  {
+    const fixtures::ScopedDecoder helper;
+    read = volume.ReadScanFile(dir.File("list.mhd"));
+  }
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+  ASSERT_EQ(read, kScanOk);
+  EXPECT_EQ(volume.Voxels()[4 * (kSlices - 1)], (kSlices - 1) % 200);
 }
 
 // A data file that changes after the helper checked it is refused, never read as voxels the
