@@ -95,7 +95,7 @@ private:
 // at or after the end of the one before.
 class InflatedFile {
 public:
-  InflatedFile(const std::string& path) : m_Path(path), m_Stream(readable::OpenGzip(path)) {}
+  explicit InflatedFile(const std::string& path) : m_Path(path), m_Stream(readable::OpenGzip(path)) {}
 
   bool IsGood() const { return m_Stream != nullptr; }
 
