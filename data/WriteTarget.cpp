@@ -1,5 +1,7 @@
 #include "data/WriteTarget.h"
 
+#include "data/HeldFolder.h"
+
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -137,11 +139,6 @@ struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
-OpenFolder OpenFolderPath(const std::filesystem::path& path, WriteFailure& failure)
-{
-  return FolderWalk(FileDescriptor(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)), path.is_absolute() ? "/" : "")
-      .Walk(path, failure);
-}
 
 std::string NotAFileReason(mode_t mode)
 {
@@ -168,6 +165,28 @@ Destination Failed(Destination destination, int error)
 
 Destination ResolveName(OpenFolder folder, const std::string& name, WriteOrigin origin, int links);
 
+// Whoever may write a folder may have moved a link of the user's into it: a link's owner
+// says who made it, not who put it there. The user's link at a file's name is followed
+// where nobody else can write (the user's or the system's folder that only its owner
+// writes), or when it lay under this very name in the held folder when the user opened it
+// (a result was loaded through it). Otherwise the reason it is not, and what to do.
+std::string WhyNotFollowed(const Destination& at, const struct stat& link)
+{
+  struct stat folder {};
+  if (::fstat(at.folder.fd.Get(), &folder) != 0)
+    return std::strerror(errno);
+  if (NobodyElseWrites(folder))
+    return "";
+  const HeldFolder* held = HeldFolder::Identical(folder);
+  if (held && held->WasThere(at.name, link))
+    return "";
+  return held ? "this symbolic link was not here when the folder was opened, and others may write the folder, so "
+                "anyone may have put it here: it is not written through. Save under another name, or open the "
+                "folder again if you made the link yourself"
+              : "this symbolic link lies in a folder others may write, so anyone may have put it here: it is not "
+                "written through. Save under another name, or in a folder only you can write";
+}
+
 // A link at the name: followed only for the user's own save through the user's own link.
 Destination FollowLink(Destination at, WriteOrigin origin, int links)
 {
@@ -179,6 +198,8 @@ Destination FollowLink(Destination at, WriteOrigin origin, int links)
     return Refused(std::move(at), "the name changed while it was checked");
   if (st.st_uid != ::geteuid())
     return Refused(std::move(at), "this is another user's symbolic link: it is not written through");
+  if (const std::string why = WhyNotFollowed(at, st); !why.empty())
+    return Refused(std::move(at), why);
   const std::filesystem::path text(ReadLinkText(link.Get()));
   if (text.empty() || !text.has_filename() || links >= kMaxLinks)
     return Refused(std::move(at), text.empty() ? std::strerror(errno) : "the links lead nowhere or round in a loop");
@@ -275,9 +296,19 @@ Destination ResolveIn(const OpenFolder& folder, const std::string& name, WriteOr
   return ResolveName({Duplicate(folder.fd), folder.path}, name, origin, 0);
 }
 
+// A folder in (or below) a held folder is reached from the held folder, not by its path.
+OpenFolder OpenFolderNamed(const std::filesystem::path& path, WriteFailure& failure)
+{
+  std::filesystem::path below;
+  if (const HeldFolder* held = HeldFolder::Containing(path, below))
+    return FolderWalk(FileDescriptor(::fcntl(held->Fd(), F_DUPFD_CLOEXEC, 0)), held->Path()).Walk(below, failure);
+  return FolderWalk(FileDescriptor(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)), path.is_absolute() ? "/" : "")
+      .Walk(path, failure);
+}
+
 OpenFolder OpenFolderOf(const std::filesystem::path& path, WriteFailure& failure)
 {
-  return OpenFolderPath(FolderOf(path), failure);
+  return OpenFolderNamed(FolderOf(path), failure);
 }
 
 std::vector<std::string> NamesIn(int folderFd)
@@ -299,10 +330,10 @@ std::vector<std::string> NamesIn(int folderFd)
   return names;
 }
 
-std::filesystem::path ResolveTarget(const std::filesystem::path& path, WriteOrigin origin)
+WriteFailure NameTaken(const std::filesystem::path& path, WriteOrigin origin)
 {
   const Destination destination = Resolve(path, origin);
-  return destination.refusal.taken ? std::filesystem::path() : destination.Path();
+  return destination.refusal.taken ? destination.refusal : WriteFailure{};
 }
 
 mode_t ModeFor(const Destination& destination)
@@ -317,7 +348,7 @@ mode_t ModeFor(const Destination& destination)
 OpenFolder MakeOwnFolder(const std::filesystem::path& folder, WriteFailure& failure)
 {
   failure = {};
-  const OpenFolder parent = OpenFolderPath(FolderOf(folder), failure);
+  const OpenFolder parent = OpenFolderNamed(FolderOf(folder), failure);
   if (failure.IsSet())
     return {};
   const std::string name = folder.filename().string();
@@ -398,6 +429,11 @@ WriteFailure FailureOf(const Destination& destination, int error)
   if (error == EROFS)
     return {destination.folder.path, "the folder lies on a read-only disk"};
   return {destination.Path(), std::strerror(error != 0 ? error : EIO)};
+}
+
+bool NobodyElseWrites(const struct stat& folder)
+{
+  return (folder.st_uid == ::geteuid() || folder.st_uid == 0) && !(folder.st_mode & (S_IWGRP | S_IWOTH));
 }
 
 bool IsHiddenName(const std::string& name)
