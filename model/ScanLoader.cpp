@@ -87,15 +87,13 @@ bool HasSameSize(const LOCTVolume& a, const LOCTVolume& b)
   return a.sizeX == b.sizeX && a.sizeY == b.sizeY && a.sizeZ == b.sizeZ;
 }
 
-// The largest cache a mesh of these labels can have, by the voxels it takes as inside (a
-// pass over the voxels, cheap beside reading the cache) and by their own voxel size, in
-// whose millimetres the cache is written.
+// The largest cache a mesh of these labels can have, by their boundary voxels (a pass over
+// the voxels, cheap beside reading the cache) and by their own voxel size, in whose
+// millimetres the cache is written.
 uint64_t LargestMeshCache(const LOCTVolume& labels, const int size[3], const float spacing[3])
 {
-  const unsigned short* voxels = labels.Voxels();
-  const uint64_t inside =
-      voxels ? CountMeshInsideVoxels(voxels, labels.VoxelCount(), labels.bytesPerVoxel, labels.WrittenVoxels()) : 0;
-  return readbounds::MeshCacheBytes(size, spacing, inside);
+  const uint64_t boundary = CountMeshBoundaryVoxels(labels.Voxels(), size, labels.bytesPerVoxel, labels.WrittenVoxels());
+  return readbounds::MeshCacheBytes(size, spacing, boundary);
 }
 
 // A cache written before its label file was changed describes older labels.
