@@ -122,7 +122,7 @@ private:
 
   static OpenFolder Fail(WriteFailure& failure, const std::filesystem::path& path, int error)
   {
-    failure = {path, std::strerror(error != 0 ? error : EIO)};
+    failure = {path, ReasonOf(error != 0 ? error : EIO)};
     return {};
   }
 
@@ -159,7 +159,7 @@ Destination Refused(Destination destination, std::string reason)
 
 Destination Failed(Destination destination, int error)
 {
-  destination.refusal = {destination.Path(), std::strerror(error)};
+  destination.refusal = {destination.Path(), ReasonOf(error)};
   return destination;
 }
 
@@ -174,7 +174,7 @@ std::string WhyNotFollowed(const Destination& at, const struct stat& link)
 {
   struct stat folder {};
   if (::fstat(at.folder.fd.Get(), &folder) != 0)
-    return std::strerror(errno);
+    return ReasonOf(errno);
   if (NobodyElseWrites(folder))
     return "";
   const HeldFolder* held = HeldFolder::Identical(folder);
@@ -202,7 +202,7 @@ Destination FollowLink(Destination at, WriteOrigin origin, int links)
     return Refused(std::move(at), why);
   const std::filesystem::path text(ReadLinkText(link.Get()));
   if (text.empty() || !text.has_filename() || links >= kMaxLinks)
-    return Refused(std::move(at), text.empty() ? std::strerror(errno) : "the links lead nowhere or round in a loop");
+    return Refused(std::move(at), text.empty() ? ReasonOf(errno) : "the links lead nowhere or round in a loop");
   WriteFailure failure;
   OpenFolder folder = OpenFolderAt(at.folder, text.parent_path(), failure);
   if (failure.IsSet()) {
@@ -293,7 +293,14 @@ Destination Resolve(const std::filesystem::path& path, WriteOrigin origin)
 
 Destination ResolveIn(const OpenFolder& folder, const std::string& name, WriteOrigin origin)
 {
-  return ResolveName({Duplicate(folder.fd), folder.path}, name, origin, 0);
+  OpenFolder again{Duplicate(folder.fd), folder.path};
+  if (!again.fd.IsOpen()) {
+    Destination unopened;
+    unopened.folder.path = folder.path;
+    unopened.name = name;
+    return Failed(std::move(unopened), errno);
+  }
+  return ResolveName(std::move(again), name, origin, 0);
 }
 
 // A folder in (or below) a held folder is reached from the held folder, not by its path.
@@ -367,7 +374,7 @@ OpenFolder MakeOwnFolder(const std::filesystem::path& folder, WriteFailure& fail
   struct stat st {};
   if (!made.fd.IsOpen() || ::fstat(made.fd.Get(), &st) != 0)
     failure = errno == ELOOP || errno == ENOTDIR ? WriteFailure{folder, "a link or a file is in the way of the folder", true}
-                                                 : WriteFailure{folder, std::strerror(errno)};
+                                                 : WriteFailure{folder, ReasonOf(errno)};
   else if (st.st_uid != ::geteuid())
     failure = {folder, "the folder belongs to another user: the program prepares its files only in a folder of yours",
                true};
@@ -428,7 +435,26 @@ WriteFailure FailureOf(const Destination& destination, int error)
     return {destination.folder.path, "the folder is read-only for you: no file can be written in it"};
   if (error == EROFS)
     return {destination.folder.path, "the folder lies on a read-only disk"};
-  return {destination.Path(), std::strerror(error != 0 ? error : EIO)};
+  return {destination.Path(), ReasonOf(error != 0 ? error : EIO)};
+}
+
+std::string ReasonOf(int error)
+{
+  if (error == EMFILE || error == ENFILE)
+    return "too many files are open (the limit of open files is reached): close other scans or programs and "
+           "try again";
+  return std::strerror(error);
+}
+
+bool FewDescriptorsLeft(int needed)
+{
+  std::vector<FileDescriptor> probes;
+  for (int i = 0; i < needed; ++i) {
+    probes.emplace_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    if (!probes.back().IsOpen())
+      return errno == EMFILE || errno == ENFILE;
+  }
+  return false;
 }
 
 bool NobodyElseWrites(const struct stat& folder)

@@ -113,6 +113,13 @@ void RemoveTree(int folderFd, const std::string& name);
 // read-only folder is named as the cause rather than the file.
 WriteFailure FailureOf(const Destination& destination, int error);
 
+// The reason a step of a write failed with the error, in words a user understands (a limit
+// of open files reached is said as such, not as a bad descriptor).
+std::string ReasonOf(int error);
+// True when fewer than `needed` descriptors can be opened now, because too many files are
+// open: a library that writes files by name and fails without saying why may have met it.
+bool FewDescriptorsLeft(int needed);
+
 // True when the folder is the user's or the system's and only its owner may write it, so
 // that nobody else can have put anything in it.
 bool NobodyElseWrites(const struct stat& folder);

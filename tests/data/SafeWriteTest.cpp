@@ -1,12 +1,16 @@
 #include "data/AtomicFile.h"
 #include "data/FileApproval.h"
+#include "data/StagedWrite.h"
+#include "fixtures/DescriptorLimit.h"
 #include "fixtures/FixtureFiles.h"
 #include "fixtures/SharedFolder.h"
 #include "fixtures/SmallDisk.h"
 #include "fixtures/TempDir.h"
 
 #include <filesystem>
+#include <functional>
 #include <set>
+#include <utility>
 #include <gtest/gtest.h>
 #include <csignal>
 #include <ctime>
@@ -243,6 +247,44 @@ TEST(AtomicFile, TemporariesOlderThanADayAreRemovedAtTheNextWrite)
   for (const auto& entry : std::filesystem::directory_iterator(shared.Path()))
     left.insert(entry.path().filename().string());
   EXPECT_EQ(left, (std::set<std::string>{".sv-young1", ".sv-Other1", ".sv-keeps-longer-name", "s_Markers_Vamo.xml"}));
+}
+
+// Under a limit of open files, wherever the descriptors run out, a write's reason says that
+// too many files are open (never that a descriptor was bad) and the old file stays.
+TEST(AtomicFile, UnderALimitOfOpenFilesTheReasonSaysSo)
+{
+  const TempDir dir;
+  const std::string target = dir.File("s.mhd");
+  ASSERT_TRUE(fixtures::WriteText(target, "old"));
+  const auto staged = [&] {
+    StagedWrite write(target, writetarget::WriteOrigin::kUser);
+    const bool written = write.IsOpen() && write.WriteBeside("s.mhd", "new") && write.WriteBeside("s.raw", "new");
+    return written && write.Commit() ? std::string() : write.Failure().reason;
+  };
+  const auto whole = [&] {
+    AtomicFile write(target, writetarget::WriteOrigin::kUser);
+    write.Write("new");
+    return write.Commit() ? std::string() : write.Failure().reason;
+  };
+  for (const auto& [what, road] : {std::pair<const char*, std::function<std::string()>>{"staged", staged},
+                                   {"whole", whole}}) {
+    int reasons = 0;
+    for (int spare = 0; spare < 8; ++spare) {
+      SCOPED_TRACE(std::string(what) + ", " + std::to_string(spare) + " descriptors to spare");
+      std::string reason;
+      {
+        const fixtures::DescriptorLimit limit(spare);
+        reason = road();
+      }
+      if (reason.empty())
+        break;
+      ++reasons;
+      EXPECT_NE(reason.find("too many files are open"), std::string::npos) << reason;
+      EXPECT_EQ(fixtures::ReadAll(target), "old");
+    }
+    EXPECT_GT(reasons, 0);
+    ASSERT_TRUE(fixtures::WriteText(target, "old"));
+  }
 }
 
 TEST(FileApproval, WriteBitsAreTheApproval)
