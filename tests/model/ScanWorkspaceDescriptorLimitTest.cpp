@@ -9,6 +9,8 @@
 #include "fixtures/FixtureFiles.h"
 #include "model/LoadMessages.h"
 
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -40,7 +42,10 @@ TEST(ScanWorkspaceDescriptorLimit, ALabelSaveSaysTooManyFilesAreOpen)
       break;
     ASSERT_EQ(space.prompts.details.size(), 1u);
     const std::string& detail = space.prompts.details.front();
-    EXPECT_NE(detail.find("too many files are open"), std::string::npos) << detail;
+    // Our own words, or the toolkit's strerror when it names the failure itself.
+    EXPECT_TRUE(detail.find("too many files are open") != std::string::npos ||
+                detail.find(std::strerror(EMFILE)) != std::string::npos)
+        << detail;
     EXPECT_EQ(detail.find("disk full"), std::string::npos) << detail;
     EXPECT_EQ(detail.find("Bad file descriptor"), std::string::npos) << detail;
     EXPECT_EQ(fixtures::ReadAll(file), header);
