@@ -61,8 +61,9 @@ std::string FrameFileName(const std::string& folder, int index)
 void ReportFailedSave(const std::string& path)
 {
   // An export never writes through a link: in a shared folder anyone may have put it there.
-  if (writetarget::ResolveTarget(path, writetarget::WriteOrigin::kProgram).empty())
-    platform::ShowMessage(loadmessages::NameRefused(path));
+  if (const writetarget::WriteFailure taken = writetarget::NameTaken(path, writetarget::WriteOrigin::kProgram);
+      taken.IsSet())
+    platform::ShowMessage(loadmessages::NameRefused(path, taken));
   else
     platform::ShowMessage("The image could not be saved as " + path + ".");
 }
@@ -72,8 +73,9 @@ void ReportFailedSave(const std::string& path)
 void ReportUnwritableMovie(const std::string& path, int aviError)
 {
   const std::string detail = loadmessages::Detail(path, AviErrorText(aviError));
-  if (writetarget::ResolveTarget(path, writetarget::WriteOrigin::kProgram).empty())
-    platform::ShowMessage(loadmessages::NameRefused(path), platform::kMbOk, detail);
+  if (const writetarget::WriteFailure taken = writetarget::NameTaken(path, writetarget::WriteOrigin::kProgram);
+      taken.IsSet())
+    platform::ShowMessage(loadmessages::NameRefused(path, taken), platform::kMbOk, detail);
   else
     platform::ShowMessage("The movie could not be written as " + path + ".", platform::kMbOk, detail);
 }

@@ -247,10 +247,15 @@ readable::ReadableFile OpenDataFile(const std::string& headerPath, const std::st
   return BeneathFolder(headerPath, written, largest).OpenWritten(written, kMostLinks);
 }
 
-bool ListedFileInFolder(const std::string& folder, const fs::path& path)
+bool LeadsIntoFolder(const std::string& folder, const fs::path& path)
 {
   std::error_code error;
-  if (LeadsBelow(fs::absolute(folder, error).lexically_normal(), fs::absolute(path, error).lexically_normal()))
+  return LeadsBelow(fs::absolute(folder, error).lexically_normal(), fs::absolute(path, error).lexically_normal());
+}
+
+bool ListedFileInFolder(const std::string& folder, const fs::path& path)
+{
+  if (LeadsIntoFolder(folder, path))
     return true;
   struct stat link {}, holder {};
   const bool isLink = ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);

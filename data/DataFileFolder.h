@@ -34,6 +34,10 @@ std::string DataFilePath(const std::string& headerPath, const std::string& name)
 // can write, a colleague may have moved the user's link in from elsewhere.
 bool TrustedLink(const struct stat& link, const struct stat& folder);
 
+// Whether the path, once every link on the way is followed, lies in the folder or below it
+// (the folder followed through its links as well). Says nothing when it does not.
+bool LeadsIntoFolder(const std::string& folder, const std::filesystem::path& path);
+
 // The same rule for a file found by listing a folder the user chose: true when the file, once
 // every link on the way is followed, lies in the folder or below it, or when the listed name
 // is a trusted link; otherwise false, after a line on standard error naming the file and why

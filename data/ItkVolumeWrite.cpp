@@ -130,6 +130,18 @@ int LOCTVolume::WriteMetaImage(const std::string& path, writetarget::WriteOrigin
 
 namespace {
 
+// The descriptors the toolkit holds at once while it writes a header with its data file and
+// reads them back.
+constexpr int kToolkitDescriptors = 4;
+
+// Why a write failed that the toolkit does not explain: too many files open, when that is so
+// now, otherwise most likely a full disk.
+std::string SilentFailureReason(const std::string& what)
+{
+  return writetarget::FewDescriptorsLeft(kToolkitDescriptors) ? writetarget::ReasonOf(EMFILE)
+                                                              : what + " (is the disk full?)";
+}
+
 // Whether the volume holds voxels it can write; the toolkit is then ready to write them.
 bool ReadyToWrite(const LOCTVolume& volume)
 {
@@ -159,12 +171,12 @@ int WriteStaged(const LOCTVolume& volume, StagedWrite& staged, const std::string
       WriteWithToolkit<LOCTVolume::ImageType>(image, staged.StagedPath());
     }
     if (!WrittenWhole(staged.StagedPath().string(), image->GetLargestPossibleRegion().GetSize())) {
-      diag::ReportFileFailure(path, "the file was not written whole (is the disk full?)");
+      diag::ReportFileFailure(path, SilentFailureReason("the file was not written whole"));
       return -1;
     }
     for (const LOCTVolume::CompanionFile& companion : companions)
       if (!staged.WriteBeside(companion.name, companion.text)) {
-        diag::ReportFileFailure(path, "a file beside it could not be written (is the disk full?)");
+        diag::ReportFileFailure(path, SilentFailureReason("a file beside it could not be written"));
         return -1;
       }
   } catch (const std::exception& error) {

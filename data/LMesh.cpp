@@ -3,7 +3,6 @@
 #include "data/MarchingCubesTables.h"
 #include "data/MeshAdjacency.h"
 #include "data/VertexWelder.h"
-#include "data/VoxelCount.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +36,7 @@ public:
     }
   }
   const uint8_t* Row(int y) const { return &m_Flags[static_cast<size_t>(y) * m_Nx]; }
+  bool RowAny(int y) const { return m_RowAny[y] != 0; }
   bool RowPairEmpty(int y) const { return !(m_RowAny[y] | m_RowAny[y + 1]); }
 
 private:
@@ -75,10 +75,48 @@ unsigned short InsideThreshold(float isoValue)
 
 }  // namespace
 
-uint64_t CountMeshInsideVoxels(const unsigned short* labels, size_t count, int bytesPerVoxel,
-                               const WrittenPages& written)
+namespace {
+
+// The inside voxels of the row `y` of `here` that have an outside neighbour in the grid.
+uint64_t BoundaryVoxelsOfRow(const InsidePlane* planes[3], int nx, int ny, int y)
 {
-  return CountAtLeast(labels, count, InsideThreshold(IsoValueOf(LabelMaximum(bytesPerVoxel))), written);
+  const uint8_t* row = planes[1]->Row(y);
+  const uint8_t* front = y > 0 ? planes[1]->Row(y - 1) : nullptr;
+  const uint8_t* back = y + 1 < ny ? planes[1]->Row(y + 1) : nullptr;
+  const uint8_t* below = planes[0] ? planes[0]->Row(y) : nullptr;
+  const uint8_t* above = planes[2] ? planes[2]->Row(y) : nullptr;
+  uint64_t boundary = 0;
+  for (int x = 0; x < nx; ++x)
+    if (row[x])
+      boundary += (x > 0 && !row[x - 1]) || (x + 1 < nx && !row[x + 1]) || (front && !front[x]) ||
+                  (back && !back[x]) || (below && !below[x]) || (above && !above[x]);
+  return boundary;
+}
+
+}  // namespace
+
+uint64_t CountMeshBoundaryVoxels(const unsigned short* labels, const int size[3], int bytesPerVoxel,
+                                 const WrittenPages& written)
+{
+  const int nx = size[0], ny = size[1], nz = size[2];
+  if (!labels || nx < 1 || ny < 1 || nz < 1)
+    return 0;
+  const unsigned short threshold = InsideThreshold(IsoValueOf(LabelMaximum(bytesPerVoxel)));
+  const size_t planeSize = static_cast<size_t>(nx) * static_cast<size_t>(ny);
+  InsidePlane below(nx, ny), here(nx, ny), above(nx, ny);
+  here.Fill(labels, threshold, written);
+  uint64_t boundary = 0;
+  for (int z = 0; z < nz; ++z) {
+    if (z + 1 < nz)
+      above.Fill(labels + planeSize * static_cast<size_t>(z + 1), threshold, written);
+    const InsidePlane* planes[3] = {z > 0 ? &below : nullptr, &here, z + 1 < nz ? &above : nullptr};
+    for (int y = 0; y < ny; ++y)
+      if (here.RowAny(y))
+        boundary += BoundaryVoxelsOfRow(planes, nx, ny, y);
+    std::swap(below, here);
+    std::swap(here, above);
+  }
+  return boundary;
 }
 
 void LMesh::SetLabelVolume(const int size[3], const float spacing[3],

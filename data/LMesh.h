@@ -82,8 +82,9 @@ private:
   std::vector<float> m_SlabCorners;  // Build's work list: the corners of one slab
 };
 
-// The voxels among `count` labels of `bytesPerVoxel` bytes that a mesh of them takes as inside
-// (at least half the maximum, in floating point): every cell with a surface has one of them
-// at a corner.
-uint64_t CountMeshInsideVoxels(const unsigned short* labels, size_t count, int bytesPerVoxel,
-                               const WrittenPages& written = WrittenPages());
+// The voxels of a label volume of `size` voxels of `bytesPerVoxel` bytes that a mesh of them
+// takes as inside (at least half the maximum, in floating point) and that have a neighbour
+// along an axis, in the volume, that it takes as outside: every edge marching cubes puts a
+// vertex on ends in one of them, and every cell with a surface has one at a corner.
+uint64_t CountMeshBoundaryVoxels(const unsigned short* labels, const int size[3], int bytesPerVoxel,
+                                 const WrittenPages& written = WrittenPages());

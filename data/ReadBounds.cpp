@@ -77,16 +77,18 @@ uint64_t DeclaredGridBytes(std::string_view head, std::string_view name)
 
 }  // namespace
 
-uint64_t MeshCacheBytes(const int size[3], const float spacing[3], uint64_t insideVoxels)
+uint64_t MeshCacheBytes(const int size[3], const float spacing[3], uint64_t boundaryVoxels)
 {
   // Marching cubes puts a vertex only on an edge of the voxel grid between an inside and an
   // outside voxel, at most one on each: fewer than three edges per voxel of the grid, and at
-  // most the six edges of each inside voxel. A cell has triangles (at most five) only when
-  // one of its eight corners is inside: at most eight cells per inside voxel, and never more
-  // than the grid's cells. A label with no inside voxel has an empty mesh.
+  // most the six edges of each boundary voxel (the inside end of every such edge). A cell
+  // has triangles (at most five) only when its corners are both inside and outside, and then
+  // one of its edges joins the two, so a boundary voxel is among its corners: at most eight
+  // cells per boundary voxel, and never more than the grid's cells. A label with no boundary
+  // voxel has an empty mesh.
   const uint64_t voxels = Positive(size[0]) * Positive(size[1]) * Positive(size[2]);
   const uint64_t cells = Positive(size[0] - 1) * Positive(size[1] - 1) * Positive(size[2] - 1);
-  const uint64_t inside = std::min(insideVoxels, voxels);
+  const uint64_t inside = std::min(boundaryVoxels, voxels);
   const uint64_t vertices = std::min(3 * voxels, 6 * inside);
   const uint64_t triangles = 5 * std::min(cells, 8 * inside);
   uint64_t pointLine = 1;  // the line end

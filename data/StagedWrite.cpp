@@ -64,7 +64,7 @@ StagedWrite::StagedWrite(const writetarget::OpenFolder& folder, const std::strin
   m_TargetFolder = {writetarget::Duplicate(folder.fd), folder.path};
   if (!m_TargetFolder.fd.IsOpen()) {
     const int error = errno;
-    m_Failure = {folder.path, std::strerror(error)};
+    m_Failure = {folder.path, writetarget::ReasonOf(error)};
     errno = error;
     return;
   }
@@ -113,10 +113,7 @@ std::filesystem::path StagedWrite::StagedPath() const
 
 bool StagedWrite::WriteBeside(const std::string& name, std::string_view text) const
 {
-  writetarget::Destination destination;
-  destination.folder = {writetarget::Duplicate(m_Private.fd), m_Private.path};
-  destination.name = name;
-  AtomicFile file(std::move(destination));
+  AtomicFile file(writetarget::ResolveIn(m_Private, name, writetarget::WriteOrigin::kProgram));
   file.Write(text);
   return file.Commit();
 }
@@ -197,6 +194,10 @@ bool StagedWrite::Commit()
     return false;
   if (!MoveAll(moves))
     return false;
-  return std::all_of(moves.begin(), moves.end(),
-                     [](const Move& move) { return ::fsync(move.destination.folder.fd.Get()) == 0; });
+  for (const Move& move : moves)
+    if (::fsync(move.destination.folder.fd.Get()) != 0) {
+      m_Failure = writetarget::FailureOf(move.destination, errno);
+      return false;
+    }
+  return true;
 }

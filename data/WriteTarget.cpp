@@ -1,5 +1,7 @@
 #include "data/WriteTarget.h"
 
+#include "data/HeldFolder.h"
+
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -120,7 +122,7 @@ private:
 
   static OpenFolder Fail(WriteFailure& failure, const std::filesystem::path& path, int error)
   {
-    failure = {path, std::strerror(error != 0 ? error : EIO)};
+    failure = {path, ReasonOf(error != 0 ? error : EIO)};
     return {};
   }
 
@@ -137,11 +139,6 @@ struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
-OpenFolder OpenFolderPath(const std::filesystem::path& path, WriteFailure& failure)
-{
-  return FolderWalk(FileDescriptor(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)), path.is_absolute() ? "/" : "")
-      .Walk(path, failure);
-}
 
 std::string NotAFileReason(mode_t mode)
 {
@@ -162,11 +159,37 @@ Destination Refused(Destination destination, std::string reason)
 
 Destination Failed(Destination destination, int error)
 {
-  destination.refusal = {destination.Path(), std::strerror(error)};
+  destination.refusal = {destination.Path(), ReasonOf(error)};
   return destination;
 }
 
 Destination ResolveName(OpenFolder folder, const std::string& name, WriteOrigin origin, int links);
+
+// Whoever may write a folder may have moved a link of the user's into it: a link's owner
+// says who made it, not who put it there. The user's link at a file's name is followed
+// where nobody else can write (the user's or the system's folder that only its owner
+// writes), or when it lay under this very name in the held folder when the user opened it
+// and led into that folder (a result could be read through it). Otherwise the reason it is
+// not, and what to do.
+std::string WhyNotFollowed(const Destination& at, const struct stat& link)
+{
+  struct stat folder {};
+  if (::fstat(at.folder.fd.Get(), &folder) != 0)
+    return ReasonOf(errno);
+  if (NobodyElseWrites(folder))
+    return "";
+  const HeldFolder* held = HeldFolder::Identical(folder);
+  const HeldFolder::LinkAtOpen there = held ? held->WasThere(at.name, link) : HeldFolder::LinkAtOpen::kAbsent;
+  if (there == HeldFolder::LinkAtOpen::kLeadingIn)
+    return "";
+  if (held && there == HeldFolder::LinkAtOpen::kAbsent)
+    return "this symbolic link was not here when the folder was opened, and others may write the folder, so "
+           "anyone may have put it here: it is not written through. Save under another name, or open the folder "
+           "again if you made the link yourself";
+  return std::string("this symbolic link ") + (held ? "leads out of" : "lies in") +
+         " a folder others may write, so anyone may have put it here: it is not written through. Save under "
+         "another name, or in a folder only you can write";
+}
 
 // A link at the name: followed only for the user's own save through the user's own link.
 Destination FollowLink(Destination at, WriteOrigin origin, int links)
@@ -179,9 +202,11 @@ Destination FollowLink(Destination at, WriteOrigin origin, int links)
     return Refused(std::move(at), "the name changed while it was checked");
   if (st.st_uid != ::geteuid())
     return Refused(std::move(at), "this is another user's symbolic link: it is not written through");
+  if (const std::string why = WhyNotFollowed(at, st); !why.empty())
+    return Refused(std::move(at), why);
   const std::filesystem::path text(ReadLinkText(link.Get()));
   if (text.empty() || !text.has_filename() || links >= kMaxLinks)
-    return Refused(std::move(at), text.empty() ? std::strerror(errno) : "the links lead nowhere or round in a loop");
+    return Refused(std::move(at), text.empty() ? ReasonOf(errno) : "the links lead nowhere or round in a loop");
   WriteFailure failure;
   OpenFolder folder = OpenFolderAt(at.folder, text.parent_path(), failure);
   if (failure.IsSet()) {
@@ -272,12 +297,29 @@ Destination Resolve(const std::filesystem::path& path, WriteOrigin origin)
 
 Destination ResolveIn(const OpenFolder& folder, const std::string& name, WriteOrigin origin)
 {
-  return ResolveName({Duplicate(folder.fd), folder.path}, name, origin, 0);
+  OpenFolder again{Duplicate(folder.fd), folder.path};
+  if (!again.fd.IsOpen()) {
+    Destination unopened;
+    unopened.folder.path = folder.path;
+    unopened.name = name;
+    return Failed(std::move(unopened), errno);
+  }
+  return ResolveName(std::move(again), name, origin, 0);
+}
+
+// A folder in (or below) a held folder is reached from the held folder, not by its path.
+OpenFolder OpenFolderNamed(const std::filesystem::path& path, WriteFailure& failure)
+{
+  std::filesystem::path below;
+  if (const HeldFolder* held = HeldFolder::Containing(path, below))
+    return FolderWalk(FileDescriptor(::fcntl(held->Fd(), F_DUPFD_CLOEXEC, 0)), held->Path()).Walk(below, failure);
+  return FolderWalk(FileDescriptor(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)), path.is_absolute() ? "/" : "")
+      .Walk(path, failure);
 }
 
 OpenFolder OpenFolderOf(const std::filesystem::path& path, WriteFailure& failure)
 {
-  return OpenFolderPath(FolderOf(path), failure);
+  return OpenFolderNamed(FolderOf(path), failure);
 }
 
 std::vector<std::string> NamesIn(int folderFd)
@@ -299,10 +341,10 @@ std::vector<std::string> NamesIn(int folderFd)
   return names;
 }
 
-std::filesystem::path ResolveTarget(const std::filesystem::path& path, WriteOrigin origin)
+WriteFailure NameTaken(const std::filesystem::path& path, WriteOrigin origin)
 {
   const Destination destination = Resolve(path, origin);
-  return destination.refusal.taken ? std::filesystem::path() : destination.Path();
+  return destination.refusal.taken ? destination.refusal : WriteFailure{};
 }
 
 mode_t ModeFor(const Destination& destination)
@@ -317,7 +359,7 @@ mode_t ModeFor(const Destination& destination)
 OpenFolder MakeOwnFolder(const std::filesystem::path& folder, WriteFailure& failure)
 {
   failure = {};
-  const OpenFolder parent = OpenFolderPath(FolderOf(folder), failure);
+  const OpenFolder parent = OpenFolderNamed(FolderOf(folder), failure);
   if (failure.IsSet())
     return {};
   const std::string name = folder.filename().string();
@@ -336,7 +378,7 @@ OpenFolder MakeOwnFolder(const std::filesystem::path& folder, WriteFailure& fail
   struct stat st {};
   if (!made.fd.IsOpen() || ::fstat(made.fd.Get(), &st) != 0)
     failure = errno == ELOOP || errno == ENOTDIR ? WriteFailure{folder, "a link or a file is in the way of the folder", true}
-                                                 : WriteFailure{folder, std::strerror(errno)};
+                                                 : WriteFailure{folder, ReasonOf(errno)};
   else if (st.st_uid != ::geteuid())
     failure = {folder, "the folder belongs to another user: the program prepares its files only in a folder of yours",
                true};
@@ -397,7 +439,31 @@ WriteFailure FailureOf(const Destination& destination, int error)
     return {destination.folder.path, "the folder is read-only for you: no file can be written in it"};
   if (error == EROFS)
     return {destination.folder.path, "the folder lies on a read-only disk"};
-  return {destination.Path(), std::strerror(error != 0 ? error : EIO)};
+  return {destination.Path(), ReasonOf(error != 0 ? error : EIO)};
+}
+
+std::string ReasonOf(int error)
+{
+  if (error == EMFILE || error == ENFILE)
+    return "too many files are open (the limit of open files is reached): close other scans or programs and "
+           "try again";
+  return std::strerror(error);
+}
+
+bool FewDescriptorsLeft(int needed)
+{
+  std::vector<FileDescriptor> probes;
+  for (int i = 0; i < needed; ++i) {
+    probes.emplace_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    if (!probes.back().IsOpen())
+      return errno == EMFILE || errno == ENFILE;
+  }
+  return false;
+}
+
+bool NobodyElseWrites(const struct stat& folder)
+{
+  return (folder.st_uid == ::geteuid() || folder.st_uid == 0) && !(folder.st_mode & (S_IWGRP | S_IWOTH));
 }
 
 bool IsHiddenName(const std::string& name)

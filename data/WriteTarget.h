@@ -71,13 +71,15 @@ Destination ResolveIn(const OpenFolder& folder, const std::string& name, WriteOr
 // The folder the path's file lies in, opened as Resolve opens it; the failure is set when it
 // cannot be.
 OpenFolder OpenFolderOf(const std::filesystem::path& path, WriteFailure& failure);
+// The same for the folder the path itself names.
+OpenFolder OpenFolderNamed(const std::filesystem::path& folder, WriteFailure& failure);
 
 // The names in the open folder but "." and "..".
 std::vector<std::string> NamesIn(int folderFd);
 
-// The file a write to the path replaces (see Resolve), or empty when its name or a folder
-// of its path is taken (see WriteFailure::taken).
-std::filesystem::path ResolveTarget(const std::filesystem::path& path, WriteOrigin origin);
+// Why a write to the path is refused when its name or a folder of its path is taken (see
+// WriteFailure::taken); not set when it may go ahead.
+WriteFailure NameTaken(const std::filesystem::path& path, WriteOrigin origin);
 
 // The mode the written file gets: the replaced file's own when it is the user's (its
 // permission bits only), otherwise the one the user's umask gives a new file, so that a
@@ -110,6 +112,17 @@ void RemoveTree(int folderFd, const std::string& name);
 // A reason for a failed step of a write into the folder, in words a user understands: a
 // read-only folder is named as the cause rather than the file.
 WriteFailure FailureOf(const Destination& destination, int error);
+
+// The reason a step of a write failed with the error, in words a user understands (a limit
+// of open files reached is said as such, not as a bad descriptor).
+std::string ReasonOf(int error);
+// True when fewer than `needed` descriptors can be opened now, because too many files are
+// open: a library that writes files by name and fails without saying why may have met it.
+bool FewDescriptorsLeft(int needed);
+
+// True when the folder is the user's or the system's and only its owner may write it, so
+// that nobody else can have put anything in it.
+bool NobodyElseWrites(const struct stat& folder);
 
 // True when the name (not the path) starts with "." and so belongs to no scan folder.
 bool IsHiddenName(const std::string& name);

@@ -138,9 +138,10 @@ bool PrepareCommand(const LExecutableList& list, int k, const std::string& progr
       platform::ShowMessage("The executable's input cannot be prepared in " + folder.Text());
       return false;
     }
-    const std::string refused = RefusedPreparedName(input);
+    writetarget::WriteFailure why;
+    const std::string refused = RefusedPreparedName(input, why);
     if (!refused.empty()) {
-      platform::ShowMessage(loadmessages::NameRefused(refused));
+      platform::ShowMessage(loadmessages::NameRefused(refused, why));
       return false;
     }
     PrepareScanInput(scanPath, input, volume);
@@ -200,20 +201,24 @@ bool PrepareScanInput(const std::string& scanPath, const ScanInput& input, const
   return input.extension != kCanonParameters || CopyReplacing(CanonImages(scanPath), folder, CanonImages(name));
 }
 
-std::string RefusedPreparedName(const ScanInput& input)
+std::string RefusedPreparedName(const ScanInput& input, writetarget::WriteFailure& why)
 {
   struct stat st {};
-  if (::lstat(input.folder.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+  if (::lstat(input.folder.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+    why = {input.folder, "a link or a file is in the way of the folder", true};
     return input.folder;
+  }
   std::vector<std::string> names = {input.input};
   if (IsHeaderFormat(input))  // and its data file
     names.push_back(input.input.substr(0, input.input.size() - input.extension.size()) +
                     (Lower(input.extension) == ".mhd" ? ".raw" : ".img"));
   if (input.extension == kCanonParameters)
     names.push_back(CanonImages(input.input));
-  for (const std::string& name : names)
-    if (writetarget::ResolveTarget(name, writetarget::WriteOrigin::kProgram).empty())
+  for (const std::string& name : names) {
+    why = writetarget::NameTaken(name, writetarget::WriteOrigin::kProgram);
+    if (why.IsSet())
       return name;
+  }
   return "";
 }
 

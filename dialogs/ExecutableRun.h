@@ -3,6 +3,8 @@
 // that the program reads (in a folder named after the scan, where its results land), the
 // program's arguments with the placeholders filled in, and the runs on the open scan or on
 // every scan below a folder.
+#include "data/WriteTarget.h"
+
 #include <string>
 #include <vector>
 
@@ -35,8 +37,8 @@ bool PrepareScanInput(const std::string& scanPath, const ScanInput& input, const
 // The first name the preparation may not write, or "": a folder's name taken by a link or
 // a file, or an input's name taken by a link or by something other than a file. In a
 // shared folder anyone may have put them there, and the program's input or results would
-// then go elsewhere.
-std::string RefusedPreparedName(const ScanInput& input);
+// then go elsewhere. `why` gets the reason.
+std::string RefusedPreparedName(const ScanInput& input, writetarget::WriteFailure& why);
 
 // The program and arguments of executable k for one scan.
 struct ExecutableCommand {

@@ -1,6 +1,22 @@
 #include "model/FileStamp.h"
 
 #include <sys/stat.h>
+#include <tuple>
+
+namespace {
+
+int64_t Nanoseconds(const struct timespec& time)
+{
+  return int64_t(time.tv_sec) * 1000000000 + int64_t(time.tv_nsec);
+}
+
+}  // namespace
+
+bool FileStamp::Seen::operator==(const Seen& other) const
+{
+  return std::tie(present, device, inode, size, modifiedNs, changedNs) ==
+         std::tie(other.present, other.device, other.inode, other.size, other.modifiedNs, other.changedNs);
+}
 
 FileStamp::Seen FileStamp::Look(const std::string& path)
 {
@@ -11,8 +27,11 @@ FileStamp::Seen FileStamp::Look(const std::string& path)
   if (::stat(path.c_str(), &status) != 0)
     return seen;
   seen.present = true;
+  seen.device = uint64_t(status.st_dev);
+  seen.inode = uint64_t(status.st_ino);
   seen.size = static_cast<uint64_t>(status.st_size);
-  seen.modifiedNs = int64_t(status.st_mtim.tv_sec) * 1000000000 + int64_t(status.st_mtim.tv_nsec);
+  seen.modifiedNs = Nanoseconds(status.st_mtim);
+  seen.changedNs = Nanoseconds(status.st_ctim);
   return seen;
 }
 
@@ -28,7 +47,7 @@ std::string FileStamp::FirstChanged() const
 {
   for (const Seen& then : m_Files) {
     const Seen now = Look(then.path);
-    if (now.present && (!then.present || now.size != then.size || now.modifiedNs != then.modifiedNs))
+    if (now.present && !(now == then))
       return then.path;
   }
   return "";

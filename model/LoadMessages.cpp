@@ -59,9 +59,9 @@ std::string ChangedOnDisk(const std::string& path)
   return "'" + scanfolder::FileName(path) + "' was changed on disk since it was read. Overwrite it with the edits shown here?";
 }
 
-std::string NameRefused(const std::string& path)
+std::string NameRefused(const std::string& path, const writetarget::WriteFailure& why)
 {
-  return "'" + path + "' was not written: the name is taken by a link or by something other than a file.";
+  return "'" + path + "' was not written: " + (why.path == path ? why.reason : why.Text()) + ".";
 }
 
 std::string SizeMismatch(ResultKind kind)

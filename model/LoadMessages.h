@@ -1,5 +1,6 @@
 #pragma once
 // The texts the loaders show when a file cannot be used, by kind.
+#include "data/WriteTarget.h"
 #include "model/ResultKind.h"
 
 #include <string>
@@ -34,9 +35,10 @@ std::string NotAllLoaded(ResultKind kind, int count, int loaded, const std::vect
 // A file written but left writable although approval was asked for (or the reverse):
 // "The approval of 'name' could not be set."
 std::string ApprovalNotSet(const std::string& fileName);
-// A name that a write refused, in a folder others can write: "'path' was not written: the
-// name is taken by a link or by something other than a file."
-std::string NameRefused(const std::string& path);
+// A name that a write refused, in a folder others can write, with the refusal's reason (and
+// its path when that is a folder of the path): "'path' was not written: this is another
+// user's symbolic link: it is not written through."
+std::string NameRefused(const std::string& path, const writetarget::WriteFailure& why);
 // A task whose full volume found no memory: "There is not enough memory to save 'Vessel';
 // nothing was changed."
 std::string NotEnoughMemory(const std::string& task);

@@ -42,12 +42,14 @@ bool MayWriteAll(std::initializer_list<std::string> files, std::string& reasons)
 }
 
 // The first of the files whose name a save may not write through (another user's link in a
-// shared folder, a folder or a pipe), or "".
-std::string FirstRefusedName(std::initializer_list<std::string> files)
+// shared folder, a folder or a pipe), with why; "" when there is none.
+std::string FirstRefusedName(std::initializer_list<std::string> files, writetarget::WriteFailure& why)
 {
-  for (const std::string& file : files)
-    if (writetarget::ResolveTarget(file, writetarget::WriteOrigin::kUser).empty())
+  for (const std::string& file : files) {
+    why = writetarget::NameTaken(file, writetarget::WriteOrigin::kUser);
+    if (why.IsSet())
       return file;
+  }
   return "";
 }
 
@@ -96,10 +98,11 @@ bool ResultSaver::FailSave(ResultKind kind, const std::string& path, const std::
 // Nothing is written when any name of the kind's files is refused; the message names it.
 bool ResultSaver::NamesRefused(std::initializer_list<std::string> files)
 {
-  const std::string refused = FirstRefusedName(files);
+  writetarget::WriteFailure why;
+  const std::string refused = FirstRefusedName(files, why);
   if (refused.empty())
     return false;
-  m_Prompts.ShowMessage(loadmessages::NameRefused(refused));
+  m_Prompts.ShowMessage(loadmessages::NameRefused(refused, why));
   return true;
 }
 
@@ -175,8 +178,10 @@ bool ResultSaver::SaveXml(Slot& slot, ResultKind kind, const std::string& path, 
   if (stored.WriteXml(path) != 0)
     return FailSave(kind, path, reasons.Text());
   slot.objects[size_t(saved.index)] = std::move(stored);
+  // The approval changes the file's change time: the files are stamped once it is set.
+  const bool approvalSet = SetApproval({path}, approved);
   TakeTarget(slot, kind, saved, path);
-  return SetApproval({path}, approved);
+  return approvalSet;
 }
 
 bool ResultSaver::SaveSurfaces(const std::string& path, bool approved, SavedFile& saved)
@@ -267,8 +272,9 @@ bool ResultSaver::SaveLabels(ResultKind kind, const std::string& requested, bool
     return FailSave(kind, path, reasons.Text());
   slot.objects[size_t(saved.index)].ShareVoxels(stored);
   slot.meshes[size_t(saved.index)] = std::move(storedMesh);  // borrows the voxels the object now holds
+  const bool approvalSet = SetApproval({path, data, mesh}, approved);
   TakeTarget(slot, kind, saved, path);
-  return SetApproval({path, data, mesh}, approved);
+  return approvalSet;
 }
 
 // The displayed labels at the scan's own depth, their mesh and its cache text.

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -86,15 +87,13 @@ bool HasSameSize(const LOCTVolume& a, const LOCTVolume& b)
   return a.sizeX == b.sizeX && a.sizeY == b.sizeY && a.sizeZ == b.sizeZ;
 }
 
-// The largest cache a mesh of these labels can have, by the voxels it takes as inside (a
-// pass over the voxels, cheap beside reading the cache) and by their own voxel size, in
-// whose millimetres the cache is written.
+// The largest cache a mesh of these labels can have, by their boundary voxels (a pass over
+// the voxels, cheap beside reading the cache) and by their own voxel size, in whose
+// millimetres the cache is written.
 uint64_t LargestMeshCache(const LOCTVolume& labels, const int size[3], const float spacing[3])
 {
-  const unsigned short* voxels = labels.Voxels();
-  const uint64_t inside =
-      voxels ? CountMeshInsideVoxels(voxels, labels.VoxelCount(), labels.bytesPerVoxel, labels.WrittenVoxels()) : 0;
-  return readbounds::MeshCacheBytes(size, spacing, inside);
+  const uint64_t boundary = CountMeshBoundaryVoxels(labels.Voxels(), size, labels.bytesPerVoxel, labels.WrittenVoxels());
+  return readbounds::MeshCacheBytes(size, spacing, boundary);
 }
 
 // A cache written before its label file was changed describes older labels.
@@ -181,17 +180,22 @@ bool ScanLoader::RenameOlderNames(const std::vector<std::pair<std::string, std::
 
 bool ScanLoader::StageFolder(const std::string& folder, StagedScan& staged)
 {
+  // The folder is held from here on and read through what is held, so that the renames
+  // below, the mesh caches and every later save go into the folder listed now.
+  writetarget::WriteFailure refused;
+  staged.heldFolder = writetarget::HeldFolder::Hold(folder, refused);
+  if (!staged.heldFolder)
+    return Fail(refused.taken ? loadmessages::FileError(ResultKind::OCT) : loadmessages::kUnsupportedScan,
+                refused.Text());
   std::vector<std::string> files;
-  std::error_code error;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    std::error_code typeError;
+  const std::string prefix = fs::path(folder).has_filename() ? folder + "/" : folder;
+  for (const std::string& name : writetarget::NamesIn(staged.heldFolder->Fd())) {
+    struct stat st {};
     // Hidden files are not the scan's: a save's temporary, say, left by a killed process.
-    if (it->is_regular_file(typeError) && !writetarget::IsHiddenName(it->path().filename().string()))
-      files.push_back(it->path().string());
+    if (!writetarget::IsHiddenName(name) && ::fstatat(staged.heldFolder->Fd(), name.c_str(), &st, 0) == 0 &&
+        S_ISREG(st.st_mode))
+      files.push_back(prefix + name);
   }
-  // A listing cut short for lack of memory would show the folder without its scan.
-  if (error == std::errc::not_enough_memory)
-    throw std::bad_alloc();
   const scanfolder::FolderContents contents = scanfolder::SortFolder(std::move(files));
   if (!RenameOlderNames(contents.renames))
     return false;
@@ -222,6 +226,9 @@ void ScanLoader::StageScanFile(const std::string& path, StagedScan& staged)
   staged.scanPath = path;
   const size_t slash = path.find_last_of('/');
   staged.scanFolder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+  // A folder that cannot be held is written by its path, each write walking it again.
+  writetarget::WriteFailure unheld;
+  staged.heldFolder = writetarget::HeldFolder::Hold(writetarget::FolderOf(path), unheld);
 }
 
 bool ScanLoader::RunLoaderChain(StagedScan& staged)
@@ -410,8 +417,9 @@ bool ScanLoader::LoadLabels(LLabelSlot& slot, ResultKind kind, const LOCTVolume&
     // Data on a read-only disk opens all the same: the mesh is kept in memory and built
     // again at the next opening. A link under the cache's name is never written through:
     // in a shared folder anyone may have put it there.
-    if (writetarget::ResolveTarget(cache, writetarget::WriteOrigin::kProgram).empty())
-      m_Prompts.ShowMessage(loadmessages::NameRefused(cache));
+    if (const writetarget::WriteFailure taken = writetarget::NameTaken(cache, writetarget::WriteOrigin::kProgram);
+        taken.IsSet())
+      m_Prompts.ShowMessage(loadmessages::NameRefused(cache, taken));
     else if (mesh.WriteVtk(cache) != 0)
       diag::Warning("The mesh cache " + cache + " cannot be written");
     return "";

@@ -4,6 +4,7 @@
 // message through the prompts and stops the chain; what was read is only staged, so the
 // open scan stays as it was until the whole chain has succeeded.
 #include "data/Diagnostics.h"
+#include "data/HeldFolder.h"
 #include "data/LOCTVolume.h"
 #include "model/LResultSlot.h"
 #include "model/LSettings.h"
@@ -19,6 +20,8 @@
 struct StagedScan {
   std::string scanFolder;
   std::string scanPath;
+  // The scan's folder as it was when opened: the writes meant for it go there.
+  std::unique_ptr<writetarget::HeldFolder> heldFolder;
   std::unique_ptr<LOCTVolume> volume = std::make_unique<LOCTVolume>();
   std::unique_ptr<LResultSlots> results = std::make_unique<LResultSlots>();
 };

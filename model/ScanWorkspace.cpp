@@ -135,6 +135,7 @@ void ScanWorkspace::TradeScan(StagedScan& other) noexcept
 {
   std::swap(m_ScanFolder, other.scanFolder);
   std::swap(m_ScanPath, other.scanPath);
+  std::swap(m_HeldFolder, other.heldFolder);
   // The held volume takes the other scan over, voxels shared, instead of being replaced:
   // whoever borrowed the open scan (the executables dialog, which stays open over the scan
   // its run reloaded) reads the new one instead of a freed one.
@@ -232,16 +233,16 @@ bool ScanWorkspace::Flatten(const std::function<bool()>& readyToShow)
   LOCTVolume scan, vessel, sead;
   LMesh vesselMesh, seadMesh;
   StagedKinds kinds;
-  const bool staged = WithinMemory(kFlattenTask, [&] {
-    if (!MakeDisplayedVolume(*m_ReadVolume, shift, scan) ||
-        !StageLabels(ResultKind::Vessel, m_Slots->vessel.selected, shift, vessel, vesselMesh) ||
-        !StageLabels(ResultKind::SEAD, m_Slots->sead.selected, shift, sead, seadMesh)) {
-      m_Prompts.ShowMessage(loadmessages::NotEnoughMemory(kFlattenTask));
-      return false;
-    }
-    StageKinds(shift, CreatedRecordHeader(scan, m_HeaderApproval), kinds);
-    if (readyToShow && !readyToShow()) {
-      m_Prompts.ShowMessage(loadmessages::NotEnoughMemory(kFlattenTask));
+  // Right after an open the user asked to open the scan, not to flatten it.
+  const char* const task = m_Replaced ? kOpenScanTask : kFlattenTask;
+  const bool staged = WithinMemory(task, [&] {
+    const bool made = MakeDisplayedVolume(*m_ReadVolume, shift, scan) &&
+                      StageLabels(ResultKind::Vessel, m_Slots->vessel.selected, shift, vessel, vesselMesh) &&
+                      StageLabels(ResultKind::SEAD, m_Slots->sead.selected, shift, sead, seadMesh);
+    if (made)
+      StageKinds(shift, CreatedRecordHeader(scan, m_HeaderApproval), kinds);
+    if (!made || (readyToShow && !readyToShow())) {
+      m_Prompts.ShowMessage(loadmessages::NotEnoughMemory(task));
       return false;
     }
     return true;

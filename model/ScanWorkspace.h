@@ -158,6 +158,7 @@ private:
   std::string m_ProgramFolder;
   std::string m_ScanFolder;
   std::string m_ScanPath;
+  std::unique_ptr<writetarget::HeldFolder> m_HeldFolder;  // the open scan's folder
   std::unique_ptr<LOCTVolume> m_ReadVolume = std::make_unique<LOCTVolume>();
   LOCTVolume m_DisplayedVolume;
   std::unique_ptr<LResultSlots> m_Slots = std::make_unique<LResultSlots>();

@@ -8,6 +8,7 @@
 #include "fixtures/FixtureFiles.h"
 #include "fixtures/PeakResident.h"
 #include "fixtures/PlantedThings.h"
+#include "fixtures/RefusedMessage.h"
 #include "fixtures/ScopedDecoder.h"
 #include "fixtures/TempDir.h"
 #include "model/LoadMessages.h"
@@ -207,7 +208,7 @@ TEST_P(PlantedReadsJourneyTest, AnUnreadableMeshCacheIsBuiltAgainAndTheScanShown
     EXPECT_GT(m_Demo.View().Workspace().Slots().vessel.meshes[0].GetIndexCount(), 0u) << "the mesh is shown";
     ASSERT_LE(m_Demo.Messages().size(), 1u);
     if (!m_Demo.Messages().empty()) {
-      EXPECT_EQ(m_Demo.Messages().front(), loadmessages::NameRefused(Shared(kCaches[0])));
+      EXPECT_TRUE(fixtures::IsNameRefused(m_Demo.Messages().front(), Shared(kCaches[0]))) << m_Demo.Messages().front();
     }
     ExpectNothingElseChanged();
   }
@@ -245,7 +246,7 @@ TEST_P(PlantedReadsJourneyTest, AHugeCacheBesideAFewLabelledVoxelsOfALargeScanIs
   EXPECT_EQ(shownMesh().GetIndexCount(), indices) << "the mesh is built again and shown";
   ASSERT_LE(m_Demo.Messages().size(), 1u);
   if (!m_Demo.Messages().empty()) {
-    EXPECT_EQ(m_Demo.Messages().front(), loadmessages::NameRefused(cache));
+    EXPECT_TRUE(fixtures::IsNameRefused(m_Demo.Messages().front(), cache)) << m_Demo.Messages().front();
   }
   ExpectNothingElseChanged();
 }

@@ -15,6 +15,7 @@
 #include "fixtures/MemoryLimit.h"
 #include "fixtures/SharedFolder.h"
 #include "fixtures/PanelSteps.h"
+#include "fixtures/RefusedMessage.h"
 #include "fixtures/ResidentPages.h"
 #include "fixtures/SaveDialogSteps.h"
 #include "fixtures/SmallDisk.h"
@@ -649,6 +650,12 @@ TEST(TightMemoryJourney, SavingAndFlatteningWithoutMemoryKeepTheEditsAndTheFiles
   EXPECT_EQ(ReadWithPython(work, kReadLabels, file), shown);
 }
 
+// Why a write is refused at a colleague's link under its name.
+writetarget::WriteFailure LinkRefusal(const std::string& path)
+{
+  return {path, "this is another user's symbolic link: it is not written through", true};
+}
+
 // A scan folder on a lab share: the demo in a sticky folder that a colleague's group may
 // write, opened in a view. What the colleague plants there points at files elsewhere that
 // must come through every step unchanged.
@@ -690,20 +697,28 @@ TEST_F(SharedFolderJourney, OpeningNeverWritesAMeshCacheThroughAColleaguesLink)
   ASSERT_TRUE(m_Shared.PlantLink("Demo_Vessel_Vamo.vtk", victim));
 
   ASSERT_TRUE(Open());
-  EXPECT_EQ(m_Messages, std::vector<std::string>{loadmessages::NameRefused(cache)});
+  ASSERT_EQ(m_Messages.size(), 1u);
+  EXPECT_TRUE(fixtures::IsNameRefused(m_Messages.front(), cache)) << m_Messages.front();
   EXPECT_EQ(fixtures::ReadAll(victim), "precious");
   EXPECT_TRUE(std::filesystem::is_symlink(cache));
   EXPECT_GT(View().Slots().vessel.displayedMesh->GetIndexCount(), 0u);
   EXPECT_TRUE(std::filesystem::is_regular_file(m_Shared.File("Demo_SEAD_Vamo.vtk")));
 }
 
-// A save goes through a link under the chosen name only when the link is the user's own:
-// a colleague's link under the markers file's name, or under a label volume's data file's,
-// refuses the save with a message naming it, writes nothing and lists nothing. The user's
-// own link takes the markers into the file it names. (A new view does not read them through
-// it: in a folder others can write, a colleague may have moved the user's link there.)
+// A save goes through a link under the chosen name only when the link is the user's own,
+// lay there when the folder was opened and a result could be read through it (it leads
+// into the folder): a colleague's link under the markers file's name, or under a label
+// volume's data file's, refuses the save with a message naming it and why, writes nothing
+// and lists nothing; so does a link of the user's that appeared since, or one that leads out
+// of a folder others may write (anyone may have moved it there). The user's own link into
+// the folder takes the markers into the file it names.
 TEST_F(SharedFolderJourney, SavesFollowTheUsersOwnLinksOnly)
 {
+  const std::string own = m_Shared.File("Demo_Markers_Own.xml");
+  const std::string mine = m_Shared.File("Demo_Markers_Kept.xml");
+  std::filesystem::create_symlink(mine, own);  // leads nowhere yet: no file is listed
+  const std::string out = m_Shared.File("Demo_Markers_Out.xml");
+  std::filesystem::create_symlink(m_Elsewhere.File("out.xml"), out);
   ASSERT_TRUE(Open());
   CStrataviewView& view = View();
   const int markersListed = view.Slots().markers.count;
@@ -715,8 +730,8 @@ TEST_F(SharedFolderJourney, SavesFollowTheUsersOwnLinksOnly)
 
   SaveWithDialog(view, kMarkersRow, plantedMarkers);
   SaveWithDialog(view, kVesselRow, m_Shared.File("Demo_Vessel_Planted.mhd"));
-  EXPECT_EQ(m_Messages, (std::vector<std::string>{loadmessages::NameRefused(plantedMarkers),
-                                                  loadmessages::NameRefused(plantedData)}));
+  EXPECT_EQ(m_Messages, (std::vector<std::string>{loadmessages::NameRefused(plantedMarkers, LinkRefusal(plantedMarkers)),
+                                                  loadmessages::NameRefused(plantedData, LinkRefusal(plantedData))}));
   for (const char* name : {"markers.xml", "labels.raw"})
     EXPECT_EQ(fixtures::ReadAll(m_Elsewhere.File(name)), "precious") << name;
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(m_Shared.File("Demo_Vessel_Planted.mhd"))));
@@ -724,9 +739,22 @@ TEST_F(SharedFolderJourney, SavesFollowTheUsersOwnLinksOnly)
   EXPECT_EQ(view.Slots().vessel.count, vesselListed);
   EXPECT_EQ(view.DataPanel()->Combo(CDlgData::kMarkersCombo)->count(), markersListed);
 
-  const std::string own = m_Shared.File("Demo_Markers_Own.xml");
-  const std::string mine = m_Elsewhere.File("mine.xml");
-  std::filesystem::create_symlink(mine, own);
+  const std::string late = m_Shared.File("Demo_Markers_Late.xml");
+  std::filesystem::create_symlink(Precious("late.xml"), late);
+  m_Messages.clear();
+  SaveWithDialog(view, kMarkersRow, late);
+  ASSERT_EQ(m_Messages.size(), 1u);
+  EXPECT_TRUE(fixtures::IsNameRefused(m_Messages.front(), late)) << m_Messages.front();
+  EXPECT_NE(m_Messages.front().find("was not here when the folder was opened"), std::string::npos);
+  EXPECT_EQ(fixtures::ReadAll(m_Elsewhere.File("late.xml")), "precious");
+  std::filesystem::remove(late);
+
+  m_Messages.clear();
+  SaveWithDialog(view, kMarkersRow, out);
+  ASSERT_EQ(m_Messages.size(), 1u);
+  EXPECT_TRUE(fixtures::IsNameRefused(m_Messages.front(), out)) << m_Messages.front();
+  EXPECT_FALSE(std::filesystem::exists(m_Elsewhere.File("out.xml")));
+
   m_Messages.clear();
   SaveWithDialog(view, kMarkersRow, own);
   EXPECT_TRUE(m_Messages.empty()) << m_Messages.front();
@@ -745,7 +773,8 @@ TEST_F(SharedFolderJourney, AnExportedPictureNeverGoesThroughALink)
   const std::string victim = Precious("figure.tif");
   ASSERT_TRUE(m_Shared.PlantLink("Demo_Image_OCTXY_0008.tif", victim));
   m_Demo.Frame().findChild<QAbstractButton*>("IDC_BUTTON_OCTXY_SAVE")->click();
-  EXPECT_EQ(m_Messages, std::vector<std::string>{loadmessages::NameRefused(picture)});
+  ASSERT_EQ(m_Messages.size(), 1u);
+  EXPECT_TRUE(fixtures::IsNameRefused(m_Messages.front(), picture)) << m_Messages.front();
   EXPECT_EQ(fixtures::ReadAll(victim), "precious");
   EXPECT_TRUE(std::filesystem::is_symlink(picture));
 }
@@ -760,7 +789,8 @@ TEST_F(SharedFolderJourney, AMovieUnderALinksNameIsRefusedAtOnce)
   const std::string victim = Precious("movie.avi");
   ASSERT_TRUE(m_Shared.PlantLink("Demo_Image_OCTXY_All.avi", victim));
   m_Demo.Frame().findChild<QAbstractButton*>("IDC_BUTTON_OCTXY_SAVEALL")->click();
-  EXPECT_EQ(m_Messages, std::vector<std::string>{loadmessages::NameRefused(movie)});
+  ASSERT_EQ(m_Messages.size(), 1u);
+  EXPECT_TRUE(fixtures::IsNameRefused(m_Messages.front(), movie)) << m_Messages.front();
   EXPECT_EQ(m_Demo.Details().back(), loadmessages::Detail(movie, "AVIERR_FILEOPEN: disk error while opening file"));
   EXPECT_FALSE(View().Motion(0).saveAllRunning);
   EXPECT_EQ(fixtures::ReadAll(victim), "precious");

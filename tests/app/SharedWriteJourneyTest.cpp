@@ -12,12 +12,15 @@
 #include "fixtures/DemoView.h"
 #include "fixtures/FaultyFolder.h"
 #include "fixtures/FixtureFiles.h"
+#include "fixtures/MarkersByPython.h"
+#include "fixtures/RefusedMessage.h"
 #include "fixtures/SaveDialogSteps.h"
 #include "fixtures/SharedFolder.h"
 #include "fixtures/TempDir.h"
 #include "fixtures/TreeSnapshot.h"
 
 #include <QAbstractButton>
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -37,6 +40,8 @@ public:
     ::chmod(m_Dir.Path().c_str(), 0700);
     for (const char* name : {"notes.xml", "Demo_Vessel_Vamo.vtk", "Demo_SEAD_Vamo.vtk", "Demo_GridCenter.xml"})
       fixtures::WriteText(m_Dir.File(name), "precious");
+    fixtures::WriteText(m_Dir.File("secret.xml"), "precious");
+    ::chmod(m_Dir.File("secret.xml").c_str(), 0600);
     m_Before = fixtures::TreeSnapshot(m_Dir.Path());
   }
   const fs::path& Path() const { return m_Dir.Path(); }
@@ -239,6 +244,145 @@ TEST(SharedWriteJourney, AnExportedPictureMeetsEveryPlantedThing)
     EXPECT_TRUE(share.m_Canary.Unchanged());
     EXPECT_EQ(share.HerFiles(), herFiles);
   }
+}
+
+// The file of the save's kind under the name, as the folder lists it in a new view.
+std::string SavedMarkers(const std::string& folder, const std::string& name, fixtures::DemoView& demo)
+{
+  const std::unique_ptr<CMainFrame> again = demo.OpenAgain(folder);
+  if (!again)
+    return "not opened";
+  const LMarkersSlot& markers = again->View()->Slots().markers;
+  const auto found = std::find(markers.pathList.begin(), markers.pathList.end(), folder + "/" + name);
+  if (found == markers.pathList.end())
+    return "not listed";
+  const LMarkers& read = markers.objects[size_t(found - markers.pathList.begin())];
+  return fixtures::MarkersText(read, read.count);
+}
+
+std::string ShownMarkers(const CStrataviewView& view)
+{
+  const LMarkersSlot& markers = view.Slots().markers;
+  return fixtures::MarkersText(*markers.displayedObject, markers.DisplayedMarkerCount());
+}
+
+// In a group folder without the sticky bit she may rename the user's entries: she moves the
+// user's open scan folder aside and the user's own shortcut to a private folder into its
+// place. Every kind saved afterwards under the scan folder's path lands in the folder the
+// user opened (where it now lies), none in the private folder, and a new view of that folder
+// finds the saved markers.
+TEST(SharedWriteJourney, TheUsersOwnLinkMovedIntoTheScanFoldersPlaceAimsNoSave)
+{
+  const SharedFolder shared(0775);
+  if (!shared.Ready())
+    GTEST_SKIP() << SharedFolder::SkipReason();
+  const PrivateCanary canary;
+  const std::string scan = shared.File("scan");
+  ASSERT_TRUE(fixtures::MakeSmallDemo(scan));
+  fs::create_directory_symlink(canary.Path(), shared.Path() / "shortcut");
+  fixtures::DemoView demo{fixtures::DemoViewOptions().SizeView()};
+  ASSERT_TRUE(demo.OpenFolder(scan));
+  ASSERT_TRUE(shared.Rename("scan", "moved"));
+  ASSERT_TRUE(shared.Rename("shortcut", "scan"));
+  ASSERT_EQ(OwnerOf(scan), ::geteuid()) << "the user's own link stands in the folder's place";
+
+  for (const SaveCase& save : kSaves) {
+    SCOPED_TRACE(save.what);
+    const std::string name = std::string("Demo_New") + save.suffix;
+    demo.Messages().clear();
+    fixtures::SaveWithDialog(demo.View(), save.row, scan + "/" + name);
+    EXPECT_TRUE(demo.Messages().empty()) << demo.Messages().front();
+    EXPECT_TRUE(fs::is_regular_file(shared.Path() / "moved" / name));
+    EXPECT_TRUE(canary.Unchanged());
+  }
+  EXPECT_EQ(SavedMarkers(shared.File("moved"), "Demo_New_Markers_Vamo.xml", demo), ShownMarkers(demo.View()));
+  EXPECT_TRUE(canary.Unchanged());
+}
+
+// The user's own link to a private 0600 file lay in another group folder; she moves it under
+// a result name into the user's scan folder (moving an entry into a sticky folder is
+// allowed). Every kind saved under that name is refused with a message naming it and saying
+// the link was not there at the opening; the private file and the link stay as they were.
+TEST(SharedWriteJourney, TheUsersOwnLinkMovedUnderAResultNameIsNotWrittenThrough)
+{
+  for (const mode_t folderMode : {mode_t(01775), mode_t(0775)}) {
+    SCOPED_TRACE(folderMode & S_ISVTX ? "sticky" : "not sticky");
+    SharedWrite share(folderMode);
+    const SharedFolder lab(0775);
+    if (!share.m_Shared.Ready())
+      GTEST_SKIP() << SharedFolder::SkipReason();
+    ASSERT_TRUE(share.Start());
+    int tag = 0;
+    for (const SaveCase& save : kSaves) {
+      SCOPED_TRACE(save.what);
+      const std::string name = "Demo" + std::to_string(++tag) + save.suffix;
+      const std::string link = lab.File(name);
+      fs::create_symlink(share.m_Canary.File("secret.xml"), link);
+      const std::string chosen = share.m_Shared.File(name);
+      ASSERT_TRUE(lab.RunAsColleague([&] { return ::rename(link.c_str(), chosen.c_str()) == 0; }));
+      share.m_Demo.Messages().clear();
+
+      fixtures::SaveWithDialog(share.m_Demo.View(), save.row, chosen);
+
+      const std::vector<std::string>& messages = share.m_Demo.Messages();
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_TRUE(fixtures::IsNameRefused(messages.front(), chosen)) << messages.front();
+      EXPECT_NE(messages.front().find("was not here when the folder was opened"), std::string::npos);
+      EXPECT_TRUE(fs::is_symlink(chosen));
+      EXPECT_TRUE(share.m_Canary.Unchanged());
+    }
+  }
+}
+
+// A lab's "current study" link, made by the colleague in the shared folder, leads to the
+// study's scan folder, which the group writes. Opening through it writes the missing mesh
+// caches there without a word, and every kind saves there; when she turns the link to the
+// user's private folder, the saves still land in the folder opened, never in the private
+// one. Her link straight to the private folder opens nothing, saying why.
+TEST(SharedWriteJourney, AScanFolderReachedThroughAColleaguesLinkOpensAndSavesThere)
+{
+  const SharedFolder shared(01775);
+  const SharedFolder study(0775);
+  if (!shared.Ready())
+    GTEST_SKIP() << SharedFolder::SkipReason();
+  const PrivateCanary canary;
+  const std::string folder = study.Path().string();
+  ASSERT_TRUE(fixtures::MakeSmallDemo(folder));
+  for (const char* cache : {"Demo_Vessel_Vamo.vtk", "Demo_SEAD_Vamo.vtk"})
+    fs::remove(fs::path(folder) / cache);
+  ASSERT_TRUE(shared.PlantLink("current", folder));
+  ASSERT_TRUE(shared.PlantLink("private", canary.Path()));
+  const std::string current = shared.File("current");
+  fixtures::DemoView demo{fixtures::DemoViewOptions().SizeView()};
+
+  EXPECT_FALSE(demo.OpenFolder(shared.File("private")));
+  ASSERT_EQ(demo.Messages().size(), 1u);
+  EXPECT_NE(demo.Details().front().find(shared.File("private") + ": "), std::string::npos) << demo.Details().front();
+  EXPECT_NE(demo.Details().front().find("only you can write"), std::string::npos) << demo.Details().front();
+  EXPECT_TRUE(canary.Unchanged());
+  demo.Messages().clear();
+
+  ASSERT_TRUE(demo.OpenFolder(current));
+  EXPECT_TRUE(demo.Messages().empty()) << demo.Messages().front();
+  for (const char* cache : {"Demo_Vessel_Vamo.vtk", "Demo_SEAD_Vamo.vtk"})
+    EXPECT_TRUE(fs::is_regular_file(fs::path(folder) / cache)) << cache;
+  for (const bool turned : {false, true}) {
+    SCOPED_TRACE(turned ? "the link turned to the private folder" : "the link as it was");
+    if (turned) {
+      ASSERT_TRUE(shared.RunAsColleague([&] { return ::unlink(current.c_str()) == 0; }));
+      ASSERT_TRUE(shared.PlantLink("current", canary.Path()));
+    }
+    for (const SaveCase& save : kSaves) {
+      SCOPED_TRACE(save.what);
+      const std::string name = std::string(turned ? "Demo_Turned" : "Demo_New") + save.suffix;
+      demo.Messages().clear();
+      fixtures::SaveWithDialog(demo.View(), save.row, current + "/" + name);
+      EXPECT_TRUE(demo.Messages().empty()) << demo.Messages().front();
+      EXPECT_TRUE(fs::is_regular_file(fs::path(folder) / name));
+      EXPECT_TRUE(canary.Unchanged());
+    }
+  }
+  EXPECT_EQ(SavedMarkers(folder, "Demo_Turned_Markers_Vamo.xml", demo), ShownMarkers(demo.View()));
 }
 
 // The markers file is the user's and writable, the folder is not: the save's message names

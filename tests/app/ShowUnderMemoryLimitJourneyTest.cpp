@@ -43,8 +43,8 @@ using loadmessages::NotEnoughMemory;
 const std::set<std::string>& MemoryMessages()
 {
   static const std::set<std::string> messages = [] {
-    std::set<std::string> all = {NotEnoughMemory("open the scan"), NotEnoughMemory("flatten the scan"),
-                                 NotEnoughMemory("show the scan")};
+    // Never "flatten the scan": the user asked to open it.
+    std::set<std::string> all = {NotEnoughMemory("open the scan"), NotEnoughMemory("show the scan")};
     for (const ResultKind kind : {ResultKind::RefSurf, ResultKind::Surfaces, ResultKind::GridCenter,
                                   ResultKind::Markers, ResultKind::Splines})
       all.insert(NotEnoughMemory(loadmessages::KindTask("open", kind)));

@@ -24,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -204,6 +206,8 @@ TEST(PlantedReads, TheMeshCacheOfEveryLabelPassesItsBound)
       {"the densest 16-bit label, just inside", 2, 32768, checkerboard},
       {"a block and a voxel", 1, 255, fewVoxels},
       {"a block and a voxel of 16 bits", 2, 65535, fewVoxels},
+      {"a solid layer", 1, 255, [](uint64_t, uint64_t y, uint64_t) { return y >= 5 && y < 19; }},
+      {"every voxel", 2, 65535, [](uint64_t, uint64_t, uint64_t) { return true; }},
       {"no label", 1, 0, none},
   };
   const TempDir dir;
@@ -219,14 +223,43 @@ TEST(PlantedReads, TheMeshCacheOfEveryLabelPassesItsBound)
     mesh.SetLabelVolume(kSize, kSpacing, labels.Voxels(), label.bytesPerVoxel);
     ASSERT_TRUE(mesh.Build(true, 0));
     ASSERT_EQ(mesh.WriteVtk(dir.File("labels.vtk")), 0);
-    const uint64_t bound = readbounds::MeshCacheBytes(
-        kSize, kSpacing, CountMeshInsideVoxels(labels.Voxels(), labels.VoxelCount(), label.bytesPerVoxel));
+    const uint64_t bound =
+        readbounds::MeshCacheBytes(kSize, kSpacing, CountMeshBoundaryVoxels(labels.Voxels(), kSize, label.bytesPerVoxel));
     EXPECT_LT(fs::file_size(dir.File("labels.vtk")), bound);
     EXPECT_LE(bound, readbounds::MeshCacheBytes(kSize, kSpacing, kVoxels)) << "the scan's size caps the bound";
     LMesh read;
     EXPECT_EQ(read.ReadVtk(dir.File("labels.vtk"), kSize, kSpacing, bound), 0);
     EXPECT_EQ(read.GetIndexCount(), mesh.GetIndexCount());
   }
+}
+
+// A dense layer label of a large scan (7.4 M voxels set, as a segmented retinal layer has)
+// has a mesh only where the layer ends: its cache is bounded by those voxels, so a sparse
+// 3 GB file under the cache's name is refused unread, while the program's own cache of the
+// label passes.
+TEST(PlantedReads, ACacheBesideADenseLayerIsBoundedByTheLayersBoundary)
+{
+  LOCTVolume labels;
+  ASSERT_EQ(labels.CreateVolume(kLargeSize, FormatMetaImage, kLargeSpacing, 1, LateralityOD, CenterMacula), 0);
+  const uint64_t plane = uint64_t(kLargeSize[0]) * kLargeSize[1];
+  for (uint64_t z = 0; z < uint64_t(kLargeSize[2]); ++z)
+    std::fill_n(labels.Voxels() + z * plane + 100 * kLargeSize[0], 300 * kLargeSize[0], 255);
+  const uint64_t bound = readbounds::MeshCacheBytes(
+      kLargeSize, kLargeSpacing, CountMeshBoundaryVoxels(labels.Voxels(), kLargeSize, 1, labels.WrittenVoxels()));
+  ASSERT_LT(bound, kPlantedBytes);
+  const TempDir dir;
+  const std::string planted = dir.File("planted.vtk");
+  { std::ofstream{planted}; }
+  fs::resize_file(planted, kPlantedBytes);
+  EXPECT_NE(LMesh().ReadVtk(planted, kLargeSize, kLargeSpacing, bound), 0);
+
+  LMesh mesh;
+  mesh.SetLabelVolume(kLargeSize, kLargeSpacing, labels.Voxels(), 1);
+  ASSERT_TRUE(mesh.Build(true, 0, labels.WrittenVoxels()));
+  ASSERT_EQ(mesh.WriteVtk(dir.File("labels.vtk")), 0);
+  LMesh read;
+  EXPECT_EQ(read.ReadVtk(dir.File("labels.vtk"), kLargeSize, kLargeSpacing, bound), 0);
+  EXPECT_EQ(read.GetIndexCount(), mesh.GetIndexCount());
 }
 
 std::string MetaImageHeader(const std::string& dataFile, int z = 2)

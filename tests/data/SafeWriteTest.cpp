@@ -1,12 +1,16 @@
 #include "data/AtomicFile.h"
 #include "data/FileApproval.h"
+#include "data/StagedWrite.h"
+#include "fixtures/DescriptorLimit.h"
 #include "fixtures/FixtureFiles.h"
 #include "fixtures/SharedFolder.h"
 #include "fixtures/SmallDisk.h"
 #include "fixtures/TempDir.h"
 
 #include <filesystem>
+#include <functional>
 #include <set>
+#include <utility>
 #include <gtest/gtest.h>
 #include <csignal>
 #include <ctime>
@@ -148,9 +152,10 @@ TEST(AtomicFile, AKilledSaveLeavesTheOldFileAndAHiddenTemporary)
 
 // In a folder others can write, a link under the written name may have been planted to
 // make the program overwrite someone's file. Files the program makes on its own never go
-// through a link; a save the user asked for follows a link only when it is the user's own,
-// in any folder, so the user's own links keep working. Whatever is refused leaves the link
-// and its file alone.
+// through a link; a save the user asked for follows a link only when it is the user's own and
+// lies where nobody else could have put it: in a folder others may write, a colleague may
+// have moved the user's link there (a folder the user opened remembers the links it held).
+// Whatever is refused leaves the link and its file alone.
 TEST(AtomicFile, LinksInAFolderOthersCanWrite)
 {
   const struct {
@@ -163,10 +168,11 @@ TEST(AtomicFile, LinksInAFolderOthersCanWrite)
   } kCases[] = {
       {"save over a colleague's link in a sticky shared folder", 01775, true, false, kUser, false},
       {"the same in a sticky world-writable folder", 01777, true, false, kUser, false},
-      {"save over the user's own link there", 01775, false, false, kUser, true},
+      {"save over the user's own link there", 01775, false, false, kUser, false},
       {"save over the folder owner's link", 01775, true, true, kUser, false},
       {"save over a colleague's link in a folder that is not sticky", 0775, true, false, kUser, false},
-      {"save over the user's own link in a folder that is not sticky", 0775, false, false, kUser, true},
+      {"save over the user's own link in a folder that is not sticky", 0775, false, false, kUser, false},
+      {"save over the user's own link in a folder only the user writes", 0755, false, false, kUser, true},
       {"the program's own file over a colleague's link", 01775, true, false, kProgram, false},
       {"the program's own file over the user's own link", 01775, false, false, kProgram, false},
   };
@@ -241,6 +247,44 @@ TEST(AtomicFile, TemporariesOlderThanADayAreRemovedAtTheNextWrite)
   for (const auto& entry : std::filesystem::directory_iterator(shared.Path()))
     left.insert(entry.path().filename().string());
   EXPECT_EQ(left, (std::set<std::string>{".sv-young1", ".sv-Other1", ".sv-keeps-longer-name", "s_Markers_Vamo.xml"}));
+}
+
+// Under a limit of open files, wherever the descriptors run out, a write's reason says that
+// too many files are open (never that a descriptor was bad) and the old file stays.
+TEST(AtomicFile, UnderALimitOfOpenFilesTheReasonSaysSo)
+{
+  const TempDir dir;
+  const std::string target = dir.File("s.mhd");
+  ASSERT_TRUE(fixtures::WriteText(target, "old"));
+  const auto staged = [&] {
+    StagedWrite write(target, writetarget::WriteOrigin::kUser);
+    const bool written = write.IsOpen() && write.WriteBeside("s.mhd", "new") && write.WriteBeside("s.raw", "new");
+    return written && write.Commit() ? std::string() : write.Failure().reason;
+  };
+  const auto whole = [&] {
+    AtomicFile write(target, writetarget::WriteOrigin::kUser);
+    write.Write("new");
+    return write.Commit() ? std::string() : write.Failure().reason;
+  };
+  for (const auto& [what, road] : {std::pair<const char*, std::function<std::string()>>{"staged", staged},
+                                   {"whole", whole}}) {
+    int reasons = 0;
+    for (int spare = 0; spare < 8; ++spare) {
+      SCOPED_TRACE(std::string(what) + ", " + std::to_string(spare) + " descriptors to spare");
+      std::string reason;
+      {
+        const fixtures::DescriptorLimit limit(spare);
+        reason = road();
+      }
+      if (reason.empty())
+        break;
+      ++reasons;
+      EXPECT_NE(reason.find("too many files are open"), std::string::npos) << reason;
+      EXPECT_EQ(fixtures::ReadAll(target), "old");
+    }
+    EXPECT_GT(reasons, 0);
+    ASSERT_TRUE(fixtures::WriteText(target, "old"));
+  }
 }
 
 TEST(FileApproval, WriteBitsAreTheApproval)

@@ -210,8 +210,7 @@ TEST_P(LabelPages, CountMeshAndSavedFileAreThoseOfEveryVoxelAndLeaveTheRestUntou
   for (size_t v = 0; v < volumes.size(); ++v) {
     const LOCTVolume& labels = *volumes[v];
     skipping[v].labelled = CountLabelled(labels.Voxels(), labels.VoxelCount(), maximum, labels.WrittenVoxels());
-    skipping[v].inside =
-        CountMeshInsideVoxels(labels.Voxels(), labels.VoxelCount(), labels.bytesPerVoxel, labels.WrittenVoxels());
+    skipping[v].inside = CountMeshBoundaryVoxels(labels.Voxels(), kSize, labels.bytesPerVoxel, labels.WrittenVoxels());
     skipping[v].mesh.SetLabelVolume(kSize, kSpacing, labels.Voxels(), labels.bytesPerVoxel);
     ASSERT_TRUE(skipping[v].mesh.Build(true, 2, labels.WrittenVoxels()));
   }
@@ -228,7 +227,7 @@ TEST_P(LabelPages, CountMeshAndSavedFileAreThoseOfEveryVoxelAndLeaveTheRestUntou
     SCOPED_TRACE(v == 0 ? "as read" : "painted");
     const LOCTVolume& labels = *volumes[v];
     EXPECT_EQ(skipping[v].labelled, CountLabelled(labels.Voxels(), labels.VoxelCount(), maximum));
-    EXPECT_EQ(skipping[v].inside, CountMeshInsideVoxels(labels.Voxels(), labels.VoxelCount(), labels.bytesPerVoxel));
+    EXPECT_EQ(skipping[v].inside, CountMeshBoundaryVoxels(labels.Voxels(), kSize, labels.bytesPerVoxel));
     LMesh whole;
     whole.SetLabelVolume(kSize, kSpacing, labels.Voxels(), labels.bytesPerVoxel);
     ASSERT_TRUE(whole.Build(true, 2));

@@ -286,3 +286,40 @@ TEST_F(ScanWorkspaceShowing, EveryKindAsksBeforeSavingOverAFileChangedOnDisk)
   }
   EXPECT_TRUE(prompts.messages.empty()) << prompts.messages.front();
 }
+
+// A rewrite that keeps the file's size and modification time (cp -p, rsync -t, a one-byte
+// change with the time put back) still counts as a change: a save asks before writing over
+// it. A file the program saved (and set the approval of) asks nothing at the next save.
+TEST_F(ScanWorkspaceShowing, ARewriteThatKeepsSizeAndTimeStillAsks)
+{
+  const std::string file = Kinds().markers.pathList.GetAt(Kinds().markers.selected);
+  const auto keepingSizeAndTime = [&](bool inPlace) {
+    const std::string text = fixtures::ReadAll(file);
+    std::string changed = text;
+    changed[changed.size() / 2] = changed[changed.size() / 2] == '1' ? '2' : '1';
+    const auto time = fs::last_write_time(file);
+    const std::string written = inPlace ? file : m_Space.File("copy.xml");
+    ASSERT_TRUE(fixtures::WriteText(written, changed));
+    fs::last_write_time(written, time);
+    if (!inPlace)
+      fs::rename(written, file);  // as cp -p and rsync -t leave it
+    ASSERT_EQ(fs::file_size(file), text.size());
+    ASSERT_EQ(fs::last_write_time(file), time);
+  };
+  fixtures::RecordingPrompts& prompts = m_Space.prompts;
+  prompts.overwriteChanged = false;
+  for (const bool inPlace : {true, false}) {
+    SCOPED_TRACE(inPlace ? "one byte changed in place" : "a copy renamed over it");
+    keepingSizeAndTime(inPlace);
+    const std::string theirs = fixtures::ReadAll(file);
+    prompts.changedFiles.clear();
+    EXPECT_FALSE(Save(ResultKind::Markers, file));
+    EXPECT_EQ(prompts.changedFiles, std::vector<std::string>{file});
+    EXPECT_EQ(fixtures::ReadAll(file), theirs);
+  }
+  prompts.overwriteChanged = true;
+  ASSERT_TRUE(Save(ResultKind::Markers, file));
+  prompts.changedFiles.clear();
+  EXPECT_TRUE(Save(ResultKind::Markers, file));
+  EXPECT_TRUE(prompts.changedFiles.empty()) << "setting the approval after the write changed nothing of anyone's";
+}
