@@ -1,5 +1,8 @@
 // The whole program on a scan folder: the time from process start until every pane of the
-// opened folder is drawn, beside reading every file of the folder into fresh buffers; then
+// opened folder is drawn and until the first slice pane is, beside reading every file of the
+// folder into fresh buffers; the 3-D pane's CPU per B-scan step through the whole scan,
+// forward and back, drawing only the guide-line cells that change and can show, beside
+// drawing every one of them; then
 // 2-D steps (the next B-scan from the scroll bar, a window drag step in the B-scan pane) and
 // a surface-drag step in the B-scan pane with the 3-D pane shown (through its kept picture,
 // drawn in full from its buffers, and cell by cell) and hidden, each timed until all their
@@ -46,16 +49,25 @@ double MsSince(Clock::time_point start)
 
 double ThreadCpuMs();
 
-// Counts the paints it delivers, so that a step can wait until its paints are done, and
-// takes this thread's CPU time in the paints of one widget.
+// Counts the paints it delivers, so that a step can wait until its paints are done, takes
+// this thread's CPU time in the paints of one widget, and the time from process start until
+// the window is first on the screen with a slice pane painted.
 class PaintTimer : public QApplication {
 public:
   using QApplication::QApplication;
   bool notify(QObject* receiver, QEvent* event) override
   {
+    if (event->type() == QEvent::UpdateRequest && firstSliceMs < 0.0) {
+      // The window's paints, then their flush to the screen.
+      const bool done = QApplication::notify(receiver, event);
+      if (slicePainted)
+        firstSliceMs = MsSince(kStart);
+      return done;
+    }
     if (event->type() != QEvent::Paint)
       return QApplication::notify(receiver, event);
     ++paints;
+    slicePainted = slicePainted || IsSlicePane(receiver);
     if (receiver != watched)
       return QApplication::notify(receiver, event);
     const double start = ThreadCpuMs();
@@ -69,7 +81,19 @@ public:
     watchedMs = 0.0;
     watchedPaints = 0;
   }
+  // A slice pane's paints draw the pane widget of the B-scan's, the column's or the depth
+  // row's pane host.
+  static bool IsSlicePane(const QObject* receiver)
+  {
+    const QObject* host = receiver->parent();
+    if (!qobject_cast<const PaneWidget*>(receiver) || !host)
+      return false;
+    const QString name = host->objectName();
+    return name == "PaneHostXY" || name == "PaneHostZY" || name == "PaneHostXZ";
+  }
   long paints = 0;
+  double firstSliceMs = 0.0;  // below 0 while waiting for that flush
+  bool slicePainted = false;
   QObject* watched = nullptr;
   double watchedMs = 0.0;
   long watchedPaints = 0;
@@ -180,6 +204,33 @@ double StepMs(PaintTimer& app, int steps, Step step)
   return total / steps;
 }
 
+// The watched widget's CPU per step of a scroll bar, one value at a time from `from` to `to`.
+struct Sweep {
+  double meanMs = 0.0;
+  double maxMs = 0.0;
+  int worstAt = 0;  // the value the costliest step went to
+};
+
+Sweep SweepCpu(PaintTimer& app, QScrollBar& bar, int from, int to)
+{
+  bar.setValue(from);
+  Settle(app);
+  Sweep sweep;
+  const int direction = to > from ? 1 : -1;
+  for (int value = from + direction; value != to + direction; value += direction) {
+    app.ResetWatched();
+    bar.setValue(value);
+    Settle(app);
+    sweep.meanMs += app.watchedMs;
+    if (app.watchedMs > sweep.maxMs) {
+      sweep.maxMs = app.watchedMs;
+      sweep.worstAt = value;
+    }
+  }
+  sweep.meanMs /= std::max(1, std::abs(to - from));
+  return sweep;
+}
+
 void Mouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
 {
   QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
@@ -221,6 +272,8 @@ int main(int argc, char** argv)
   Settle(app);
   const long emptyKiB = VmHWMKiB();
 
+  app.firstSliceMs = -1.0;
+  app.slicePainted = false;
   const Clock::time_point loadCall = Clock::now();
   if (!frame.View()->ScanFolder(folder)) {
     std::fprintf(stderr, "the folder did not open\n");
@@ -240,6 +293,8 @@ int main(int argc, char** argv)
   std::printf("open, process start to every pane drawn: %.0f ms; reading every file: %.0f ms (x%.2f)\n", openMs,
               readMs, openMs / readMs);
   std::printf("open, load call to every pane drawn: %.0f ms (x%.2f)\n", loadMs, loadMs / readMs);
+  std::printf("open, process start to the first slice pane on the screen: %.0f ms (x%.2f)\n", app.firstSliceMs,
+              app.firstSliceMs / readMs);
   std::printf("peak memory: empty window %.0f MiB, folder open %.0f MiB: %.2fx the voxels above the empty window\n",
               emptyKiB / 1024.0, openKiB / 1024.0, (openKiB - emptyKiB) / 1024.0 / voxelMiB);
   std::printf("resident with the folder open: %.0f MiB\n", StatusKiB("VmRSS:") / 1024.0);
@@ -254,6 +309,18 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "panes not found\n");
     return 1;
   }
+  // Through the whole scan, forward and back, each paint going on from the one before.
+  app.watched = pane3D;
+  for (const bool skipping : {true, false}) {
+    pane3D->SetGuideCellSkipping(skipping);
+    const Sweep forward = SweepCpu(app, *bar, bar->minimum(), bar->maximum());
+    const Sweep back = SweepCpu(app, *bar, bar->maximum(), bar->minimum());
+    std::printf("3-D pane's CPU on this thread per B-scan step through the whole scan%s: forward %.2f ms (at most "
+                "%.2f, to B-scan %d), back %.2f ms (at most %.2f, to B-scan %d)\n",
+                skipping ? "" : ", every guide-line cell drawn", forward.meanMs, forward.maxMs, forward.worstAt,
+                back.meanMs, back.maxMs, back.worstAt);
+  }
+  pane3D->SetGuideCellSkipping(true);
   const auto nextBScan = [&](int) { bar->setValue(bar->value() < bar->maximum() ? bar->value() + 1 : bar->minimum()); };
   const QPoint middle(bscan->width() / 2, bscan->height() / 2);
   // One move of a left drag in the Window mouse mode; the press and release are not timed.
