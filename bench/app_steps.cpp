@@ -13,6 +13,7 @@
 // whole scan), beside the folder's own, usually thin, labels. Needs a display (xvfb-run).
 //
 //   bench_app_steps FOLDER [steps] [--dense-label]
+#include "ProcStatus.h"
 #include "app/CMainFrame.h"
 #include "app/CStrataviewView.h"
 #include "data/DecoderHelper.h"
@@ -108,17 +109,6 @@ void Settle(PaintTimer& app)
     QApplication::processEvents(QEventLoop::AllEvents);
     idle = app.paints == before ? idle + 1 : 0;
   }
-}
-
-// A line of /proc/self/status in KiB ("VmHWM:" the peak, "VmRSS:" now).
-long StatusKiB(const std::string& key)
-{
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(key, 0) == 0)
-      return std::atol(line.c_str() + key.size());
-  return 0;
 }
 
 long VmHWMKiB()
