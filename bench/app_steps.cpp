@@ -1,12 +1,12 @@
 // The whole program on a scan folder: the time from process start until every pane of the
-// opened folder is drawn and until the first slice pane is, beside reading every file of the
-// folder into fresh buffers; the 3-D pane's CPU per B-scan step through the whole scan,
-// forward and back, drawing only the guide-line cells that change and can show, beside
-// drawing every one of them; then
-// 2-D steps (the next B-scan from the scroll bar, a window drag step in the B-scan pane) and
-// a surface-drag step in the B-scan pane with the 3-D pane shown (through its kept picture,
-// drawn in full from its buffers, and cell by cell) and hidden, each timed until all their
-// paints are done, with the 3-D pane's own CPU time on this thread per step beside that of
+// opened folder is drawn and until the window is first on the screen with a slice pane, beside
+// reading every file of the folder into fresh buffers; the 3-D pane's CPU per B-scan step
+// through the whole scan, forward and back, drawing only the guide-line cells that change and
+// can show, beside drawing every one of them; then 2-D steps (the next B-scan from the scroll
+// bar, a window drag step in the B-scan pane) and a surface-drag step in the B-scan pane with
+// the 3-D pane shown (through its kept picture, drawn in full from its buffers, and cell by
+// cell) and hidden, each timed until all their paints are done with this thread's CPU time
+// in them, with the 3-D pane's own CPU time on this thread per step beside that of
 // a repaint in full; and the peak memory (VmHWM) of the empty window and with the folder
 // open, beside the scan's voxel bytes. With --dense-label the folder is opened from a copy
 // whose vessel labels are set in a tenth of the voxels (a band of depth rows through the
@@ -177,21 +177,28 @@ double ReadFolderMs(const std::string& folder)
   return MsSince(start);
 }
 
-// The mean time of `steps` steps until their paints are done; the watched widget's paints
-// are counted from the first step on.
+// The mean time of `steps` steps until their paints are done, and this thread's CPU time in
+// them; the watched widget's paints are counted from the first step on.
+struct StepTimes {
+  double wallMs = 0.0;
+  double cpuMs = 0.0;
+};
+
 template <typename Step>
-double StepMs(PaintTimer& app, int steps, Step step)
+StepTimes StepMs(PaintTimer& app, int steps, Step step)
 {
   Settle(app);
   app.ResetWatched();
-  double total = 0.0;
+  StepTimes total;
   for (int i = 0; i < steps; ++i) {
     const Clock::time_point start = Clock::now();
+    const double cpu = ThreadCpuMs();
     step(i);
     Settle(app);
-    total += MsSince(start);
+    total.wallMs += MsSince(start) / steps;
+    total.cpuMs += (ThreadCpuMs() - cpu) / steps;
   }
-  return total / steps;
+  return total;
 }
 
 // The watched widget's CPU per step of a scroll bar, one value at a time from `from` to `to`.
@@ -371,10 +378,10 @@ int main(int argc, char** argv)
     Settle(app);
     frame.View()->SetMouseMode(MouseWindow);
     Mouse(bscan, QEvent::MouseButtonPress, middle, Qt::LeftButton, Qt::LeftButton);
-    const double slice = StepMs(app, steps, nextBScan);
+    const StepTimes slice = StepMs(app, steps, nextBScan);
     const PaneCpu sliceCpu = TakeCpu();
     const size_t leftOut = pane3D->GuideCellsLeftOut();
-    const double window = StepMs(app, steps, windowStep);
+    const StepTimes window = StepMs(app, steps, windowStep);
     const PaneCpu windowCpu = TakeCpu();
     Mouse(bscan, QEvent::MouseButtonRelease, middle, Qt::LeftButton, Qt::NoButton);
     if (mode.shown && mode.kept) {
@@ -392,10 +399,11 @@ int main(int argc, char** argv)
     dragRow = surfaces.Point(3, dragX, frame.View()->Position()[2]).y;
     Mouse(bscan, QEvent::MouseMove, surfacePoint(dragRow), Qt::NoButton, Qt::NoButton);
     Mouse(bscan, QEvent::MouseButtonPress, surfacePoint(dragRow), Qt::LeftButton, Qt::LeftButton);
-    const double drag = StepMs(app, steps, surfaceStep);
+    const StepTimes drag = StepMs(app, steps, surfaceStep);
     Mouse(bscan, QEvent::MouseButtonRelease, surfacePoint(dragRow), Qt::LeftButton, Qt::NoButton);
-    std::printf("%s: next B-scan %.1f ms, window step %.1f ms, surface drag step %.1f ms\n", mode.what, slice,
-                window, drag);
+    std::printf("%s: next B-scan %.1f ms (%.1f ms CPU on this thread), window step %.1f ms (%.1f), surface drag "
+                "step %.1f ms (%.1f)\n",
+                mode.what, slice.wallMs, slice.cpuMs, window.wallMs, window.cpuMs, drag.wallMs, drag.cpuMs);
   }
   std::printf("peak memory at the end: %.0f MiB\n", VmHWMKiB() / 1024.0);
   return 0;

@@ -4,7 +4,8 @@
 // neither in memory nor swapped out was never touched (or its contents were dropped) and
 // reads as 0. A pass over a whole label volume that looks only for what is not 0 skips such
 // pages to save time: reading them costs a page fault each (the kernel maps its shared zero
-// page, which takes no memory) and a scan of zeros. The look-up itself reads the table for the
+// page, which takes no memory) and a scan of zeros. A page that was only read shows in the
+// table too, and is read again like a written one. The look-up itself reads the table for the
 // whole stretch, so it pays for passes over the whole volume, not for one slice.
 #include <algorithm>
 #include <cstddef>
