@@ -1,15 +1,19 @@
 // The whole program on a scan folder: the time from process start until every pane of the
-// opened folder is drawn, beside reading every file of the folder into fresh buffers; then
-// 2-D steps (the next B-scan from the scroll bar, a window drag step in the B-scan pane) and
-// a surface-drag step in the B-scan pane with the 3-D pane shown (through its kept picture,
-// drawn in full from its buffers, and cell by cell) and hidden, each timed until all their
-// paints are done, with the 3-D pane's own CPU time on this thread per step beside that of
+// opened folder is drawn and until the window is first on the screen with a slice pane, beside
+// reading every file of the folder into fresh buffers; the 3-D pane's CPU per B-scan step
+// through the whole scan, forward and back, drawing only the guide-line cells that change and
+// can show, beside drawing every one of them; then 2-D steps (the next B-scan from the scroll
+// bar, a window drag step in the B-scan pane) and a surface-drag step in the B-scan pane with
+// the 3-D pane shown (through its kept picture, drawn in full from its buffers, and cell by
+// cell) and hidden, each timed until all their paints are done with this thread's CPU time
+// in them, with the 3-D pane's own CPU time on this thread per step beside that of
 // a repaint in full; and the peak memory (VmHWM) of the empty window and with the folder
 // open, beside the scan's voxel bytes. With --dense-label the folder is opened from a copy
 // whose vessel labels are set in a tenth of the voxels (a band of depth rows through the
 // whole scan), beside the folder's own, usually thin, labels. Needs a display (xvfb-run).
 //
 //   bench_app_steps FOLDER [steps] [--dense-label]
+#include "ProcStatus.h"
 #include "app/CMainFrame.h"
 #include "app/CStrataviewView.h"
 #include "data/DecoderHelper.h"
@@ -46,16 +50,25 @@ double MsSince(Clock::time_point start)
 
 double ThreadCpuMs();
 
-// Counts the paints it delivers, so that a step can wait until its paints are done, and
-// takes this thread's CPU time in the paints of one widget.
+// Counts the paints it delivers, so that a step can wait until its paints are done, takes
+// this thread's CPU time in the paints of one widget, and the time from process start until
+// the window is first on the screen with a slice pane painted.
 class PaintTimer : public QApplication {
 public:
   using QApplication::QApplication;
   bool notify(QObject* receiver, QEvent* event) override
   {
+    if (event->type() == QEvent::UpdateRequest && firstSliceMs < 0.0) {
+      // The window's paints, then their flush to the screen.
+      const bool done = QApplication::notify(receiver, event);
+      if (slicePainted)
+        firstSliceMs = MsSince(kStart);
+      return done;
+    }
     if (event->type() != QEvent::Paint)
       return QApplication::notify(receiver, event);
     ++paints;
+    slicePainted = slicePainted || IsSlicePane(receiver);
     if (receiver != watched)
       return QApplication::notify(receiver, event);
     const double start = ThreadCpuMs();
@@ -69,7 +82,19 @@ public:
     watchedMs = 0.0;
     watchedPaints = 0;
   }
+  // A slice pane's paints draw the pane widget of the B-scan's, the column's or the depth
+  // row's pane host.
+  static bool IsSlicePane(const QObject* receiver)
+  {
+    const QObject* host = receiver->parent();
+    if (!qobject_cast<const PaneWidget*>(receiver) || !host)
+      return false;
+    const QString name = host->objectName();
+    return name == "PaneHostXY" || name == "PaneHostZY" || name == "PaneHostXZ";
+  }
   long paints = 0;
+  double firstSliceMs = 0.0;  // below 0 while waiting for that flush
+  bool slicePainted = false;
   QObject* watched = nullptr;
   double watchedMs = 0.0;
   long watchedPaints = 0;
@@ -84,17 +109,6 @@ void Settle(PaintTimer& app)
     QApplication::processEvents(QEventLoop::AllEvents);
     idle = app.paints == before ? idle + 1 : 0;
   }
-}
-
-// A line of /proc/self/status in KiB ("VmHWM:" the peak, "VmRSS:" now).
-long StatusKiB(const std::string& key)
-{
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(key, 0) == 0)
-      return std::atol(line.c_str() + key.size());
-  return 0;
 }
 
 long VmHWMKiB()
@@ -163,21 +177,55 @@ double ReadFolderMs(const std::string& folder)
   return MsSince(start);
 }
 
-// The mean time of `steps` steps until their paints are done; the watched widget's paints
-// are counted from the first step on.
+// The mean time of `steps` steps until their paints are done, and this thread's CPU time in
+// them; the watched widget's paints are counted from the first step on.
+struct StepTimes {
+  double wallMs = 0.0;
+  double cpuMs = 0.0;
+};
+
 template <typename Step>
-double StepMs(PaintTimer& app, int steps, Step step)
+StepTimes StepMs(PaintTimer& app, int steps, Step step)
 {
   Settle(app);
   app.ResetWatched();
-  double total = 0.0;
+  StepTimes total;
   for (int i = 0; i < steps; ++i) {
     const Clock::time_point start = Clock::now();
+    const double cpu = ThreadCpuMs();
     step(i);
     Settle(app);
-    total += MsSince(start);
+    total.wallMs += MsSince(start) / steps;
+    total.cpuMs += (ThreadCpuMs() - cpu) / steps;
   }
-  return total / steps;
+  return total;
+}
+
+// The watched widget's CPU per step of a scroll bar, one value at a time from `from` to `to`.
+struct Sweep {
+  double meanMs = 0.0;
+  double maxMs = 0.0;
+  int worstAt = 0;  // the value the costliest step went to
+};
+
+Sweep SweepCpu(PaintTimer& app, QScrollBar& bar, int from, int to)
+{
+  bar.setValue(from);
+  Settle(app);
+  Sweep sweep;
+  const int direction = to > from ? 1 : -1;
+  for (int value = from + direction; value != to + direction; value += direction) {
+    app.ResetWatched();
+    bar.setValue(value);
+    Settle(app);
+    sweep.meanMs += app.watchedMs;
+    if (app.watchedMs > sweep.maxMs) {
+      sweep.maxMs = app.watchedMs;
+      sweep.worstAt = value;
+    }
+  }
+  sweep.meanMs /= std::max(1, std::abs(to - from));
+  return sweep;
 }
 
 void Mouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
@@ -221,6 +269,8 @@ int main(int argc, char** argv)
   Settle(app);
   const long emptyKiB = VmHWMKiB();
 
+  app.firstSliceMs = -1.0;
+  app.slicePainted = false;
   const Clock::time_point loadCall = Clock::now();
   if (!frame.View()->ScanFolder(folder)) {
     std::fprintf(stderr, "the folder did not open\n");
@@ -240,6 +290,8 @@ int main(int argc, char** argv)
   std::printf("open, process start to every pane drawn: %.0f ms; reading every file: %.0f ms (x%.2f)\n", openMs,
               readMs, openMs / readMs);
   std::printf("open, load call to every pane drawn: %.0f ms (x%.2f)\n", loadMs, loadMs / readMs);
+  std::printf("open, process start to the first slice pane on the screen: %.0f ms (x%.2f)\n", app.firstSliceMs,
+              app.firstSliceMs / readMs);
   std::printf("peak memory: empty window %.0f MiB, folder open %.0f MiB: %.2fx the voxels above the empty window\n",
               emptyKiB / 1024.0, openKiB / 1024.0, (openKiB - emptyKiB) / 1024.0 / voxelMiB);
   std::printf("resident with the folder open: %.0f MiB\n", StatusKiB("VmRSS:") / 1024.0);
@@ -254,6 +306,18 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "panes not found\n");
     return 1;
   }
+  // Through the whole scan, forward and back, each paint going on from the one before.
+  app.watched = pane3D;
+  for (const bool skipping : {true, false}) {
+    pane3D->SetGuideCellSkipping(skipping);
+    const Sweep forward = SweepCpu(app, *bar, bar->minimum(), bar->maximum());
+    const Sweep back = SweepCpu(app, *bar, bar->maximum(), bar->minimum());
+    std::printf("3-D pane's CPU on this thread per B-scan step through the whole scan%s: forward %.2f ms (at most "
+                "%.2f, to B-scan %d), back %.2f ms (at most %.2f, to B-scan %d)\n",
+                skipping ? "" : ", every guide-line cell drawn", forward.meanMs, forward.maxMs, forward.worstAt,
+                back.meanMs, back.maxMs, back.worstAt);
+  }
+  pane3D->SetGuideCellSkipping(true);
   const auto nextBScan = [&](int) { bar->setValue(bar->value() < bar->maximum() ? bar->value() + 1 : bar->minimum()); };
   const QPoint middle(bscan->width() / 2, bscan->height() / 2);
   // One move of a left drag in the Window mouse mode; the press and release are not timed.
@@ -314,10 +378,10 @@ int main(int argc, char** argv)
     Settle(app);
     frame.View()->SetMouseMode(MouseWindow);
     Mouse(bscan, QEvent::MouseButtonPress, middle, Qt::LeftButton, Qt::LeftButton);
-    const double slice = StepMs(app, steps, nextBScan);
+    const StepTimes slice = StepMs(app, steps, nextBScan);
     const PaneCpu sliceCpu = TakeCpu();
     const size_t leftOut = pane3D->GuideCellsLeftOut();
-    const double window = StepMs(app, steps, windowStep);
+    const StepTimes window = StepMs(app, steps, windowStep);
     const PaneCpu windowCpu = TakeCpu();
     Mouse(bscan, QEvent::MouseButtonRelease, middle, Qt::LeftButton, Qt::NoButton);
     if (mode.shown && mode.kept) {
@@ -335,10 +399,11 @@ int main(int argc, char** argv)
     dragRow = surfaces.Point(3, dragX, frame.View()->Position()[2]).y;
     Mouse(bscan, QEvent::MouseMove, surfacePoint(dragRow), Qt::NoButton, Qt::NoButton);
     Mouse(bscan, QEvent::MouseButtonPress, surfacePoint(dragRow), Qt::LeftButton, Qt::LeftButton);
-    const double drag = StepMs(app, steps, surfaceStep);
+    const StepTimes drag = StepMs(app, steps, surfaceStep);
     Mouse(bscan, QEvent::MouseButtonRelease, surfacePoint(dragRow), Qt::LeftButton, Qt::NoButton);
-    std::printf("%s: next B-scan %.1f ms, window step %.1f ms, surface drag step %.1f ms\n", mode.what, slice,
-                window, drag);
+    std::printf("%s: next B-scan %.1f ms (%.1f ms CPU on this thread), window step %.1f ms (%.1f), surface drag "
+                "step %.1f ms (%.1f)\n",
+                mode.what, slice.wallMs, slice.cpuMs, window.wallMs, window.cpuMs, drag.wallMs, drag.cpuMs);
   }
   std::printf("peak memory at the end: %.0f MiB\n", VmHWMKiB() / 1024.0);
   return 0;

@@ -9,6 +9,7 @@
 // this thread); total_ms: until the picture is finished. Run with GALLIUM_NOOP=1 (Mesa drops
 // every draw) the figures are the pane's own CPU work and the driver's bookkeeping alone;
 // that driver crashes on buffer updates, so the buffered drag steps are skipped there.
+#include "ProcStatus.h"
 #include "panes/L3D.h"
 
 #include <QApplication>
@@ -18,7 +19,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,16 +68,6 @@ struct Scene {
 
 std::unique_ptr<Scene> g_Scene;  // made after the application, gone before it
 
-long ResidentKiB()
-{
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0)
-      return std::atol(line.c_str() + 6);
-  return 0;
-}
-
 double PaintMs(L3D& pane)
 {
   const auto start = std::chrono::steady_clock::now();
@@ -89,9 +79,9 @@ double PaintMs(L3D& pane)
 // scene from the buffers as they stand.
 void ReportFirstPaint(L3D& pane)
 {
-  const long before = ResidentKiB();
+  const long before = StatusKiB("VmRSS:");
   const double first = PaintMs(pane);
-  const long after = ResidentKiB();
+  const long after = StatusKiB("VmRSS:");
   pane.SetLayerKeeping(false);
   const double again = PaintMs(pane);
   pane.SetLayerKeeping(true);

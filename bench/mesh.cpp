@@ -1,11 +1,18 @@
 // Label meshes on a realistic label volume: 512 A-scans x 1024 depth rows x 128 B-scans
 // holding a few vessel-like tubes and blobs (about 1 % of the voxels). Beside the mesh
 // builds runs one plain pass that reads every voxel once; bench/mesh_vtk.py times VTK's
-// marching cubes, flying edges and smoother on the same volume.
+// marching cubes, flying edges and smoother on the same volume. The count of labelled voxels
+// taken when labels are shown runs over the same labels as read, in fresh memory of the
+// program's own, with the look-up of the pages written and without it, each with the memory
+// the pass adds as the kernel counts it (VmRSS).
 #include "data/LMesh.h"
+#include "data/LOCTVolume.h"
+#include "data/LabelLayer.h"
 #include "data/MeshAdjacency.h"
+#include "ProcStatus.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdint>
 #include <sys/resource.h>
 #include <vector>
@@ -82,6 +89,40 @@ void PlainPass(benchmark::State& state)
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * labels.size() * sizeof(unsigned short)));
 }
 BENCHMARK(PlainPass)->Unit(benchmark::kMillisecond);
+
+// A fresh volume each time, holding the labels where they are set, as a read leaves it; the
+// first pass over it maps the pages never written as it reads them.
+void CountLabelledAsShown(benchmark::State& state)
+{
+  const bool lookUp = state.range(0) != 0;
+  const int size[3] = {kNx, kNy, kNz};
+  const float spacing[3] = {0.0117f, 0.0039f, 0.047f};
+  double ms = 0.0;
+  long addedKiB = 0;
+  uint64_t labelled = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    LOCTVolume volume;
+    (void)volume.CreateVolume(size, FormatMetaImage, spacing, 1, LateralityOD, CenterMacula);
+    const std::vector<unsigned short>& labels = Labels();
+    for (size_t i = 0; i < labels.size(); ++i)
+      if (labels[i] != 0)
+        volume.Voxels()[i] = labels[i];
+    const long before = StatusKiB("VmRSS:");
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    labelled = CountLabelled(volume.Voxels(), volume.VoxelCount(), 255,
+                             lookUp ? volume.WrittenVoxels() : WrittenPages());
+    ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    addedKiB += StatusKiB("VmRSS:") - before;
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["count_ms"] = ms / n;
+  state.counters["rss_added_MiB"] = static_cast<double>(addedKiB) / 1024.0 / n;
+  state.counters["labelled"] = static_cast<double>(labelled);
+  state.SetLabel(lookUp ? "pages written looked up" : "every voxel read");
+}
+BENCHMARK(CountLabelledAsShown)->ArgName("look_up")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void Build(benchmark::State& state)
 {

@@ -1,7 +1,8 @@
 // Rendering a slice pane of a 512 x 1024 x 128 16-bit scan in each orientation, beside a
 // memcpy of the slab's own voxel bytes and a bare pass reading them in memory order, all
 // timed in the same run and all starting with the scan out of the caches, as after a slice
-// change.
+// change. With label tints, beside it the look-up of a label volume's written pages, which
+// the renders do not make.
 #include "data/LOCTVolume.h"
 #include "NullView.h"
 #include "panes/LOCTImage.h"
@@ -31,10 +32,9 @@ const LOCTVolume& Scan()
 }
 
 // A label volume of the scan's size: a band of labelled voxels in every B-scan.
-LabelLayer* Labels()
+LOCTVolume& LabelVolume()
 {
   static LOCTVolume labels;
-  static LabelLayer layer;
   if (!labels.loaded) {
     const LOCTVolume& scan = Scan();
     const int size[3] = {scan.sizeX, scan.sizeY, scan.sizeZ};
@@ -43,9 +43,31 @@ LabelLayer* Labels()
     unsigned short* voxels = labels.Voxels();
     for (uint64_t i = 0; i < labels.VoxelCount(); ++i)
       voxels[i] = (i / static_cast<uint64_t>(scan.sizeX)) % 16 < 3 ? 255 : 0;
-    layer.Show(&labels);
+    labels.loaded = true;
   }
+  return labels;
+}
+
+LabelLayer* Labels()
+{
+  static LabelLayer layer;
+  if (!layer.Voxels())
+    layer.Show(&LabelVolume());
   return &layer;
+}
+
+// The fastest of a few look-ups of the label volume's written pages, in milliseconds: what a
+// render would pay per shown label volume to skip the pages never written (at most a slice of
+// labels read, which the renders with tints include).
+double PageLookUpMs()
+{
+  double best = 1e9;
+  for (int i = 0; i < 5; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(LabelVolume().WrittenVoxels());
+    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
 }
 
 // Evicts the scan from the caches: the renders read it cold after a slice change, and so
@@ -175,6 +197,8 @@ void BM_Render(benchmark::State& state)
   state.counters["x_memcpy"] = meanMs / memcpyMs;
   state.counters["read_ms"] = readMs;
   state.counters["x_read"] = meanMs / readMs;
+  if (tints)
+    state.counters["lookup_ms"] = PageLookUpMs();
   state.SetLabel(std::string(orientation == OrientationXY ? "XY" : orientation == OrientationZY ? "ZY" : "XZ") +
                  (tints ? " with vessel and SEAD tints" : ""));
 }

@@ -82,8 +82,8 @@ bool WrittenWhole(const std::string& path, const itk::Size<3>& size)
 // The voxels in 8 bits: values above 255 become 255, as a plain cast would wrap them round to
 // dark ones. Made here rather than by a toolkit filter, which would want worker threads; the
 // image keeps the spacing, origin and orientation of the volume's. Its bytes lie in `memory`,
-// which reads as 0: only the voxels that are not 0 are written, and only pages of the volume
-// that may hold them are read, so that a label volume stays resident only where it is set.
+// which reads as 0: only the voxels that are not 0 are written, so that the copy holds memory
+// only where labels are set, and pages of the volume never touched are skipped unread.
 // Throws when memory for it cannot be had.
 itk::Image<unsigned char, 3>::Pointer ClampedToBytes(const LOCTVolume& volume, decoder::MemoryMapping& memory)
 {
@@ -105,19 +105,6 @@ itk::Image<unsigned char, 3>::Pointer ClampedToBytes(const LOCTVolume& volume, d
   });
   return bytes;
 }
-
-// Gives back, when it ends, the pages that held nothing but 0 at its start and that nothing
-// wrote in the meantime, only read: on some kernels the first read of a page takes memory.
-class ReleasedAfterReading {
-public:
-  explicit ReleasedAfterReading(WrittenPages pages) : m_Pages(std::move(pages)) {}
-  ~ReleasedAfterReading() { m_Pages.ReleaseUntouched(); }
-  ReleasedAfterReading(const ReleasedAfterReading&) = delete;
-  ReleasedAfterReading& operator=(const ReleasedAfterReading&) = delete;
-
-private:
-  WrittenPages m_Pages;
-};
 
 }  // namespace
 
@@ -166,8 +153,6 @@ int WriteStaged(const LOCTVolume& volume, StagedWrite& staged, const std::string
       decoder::MemoryMapping memory;
       WriteWithToolkit(ClampedToBytes(volume, memory).GetPointer(), staged.StagedPath());
     } else {
-      // The toolkit reads every voxel; the pages of nothing but 0 it reads go back after.
-      const ReleasedAfterReading untouched(volume.WrittenVoxels());
       WriteWithToolkit<LOCTVolume::ImageType>(image, staged.StagedPath());
     }
     if (!WrittenWhole(staged.StagedPath().string(), image->GetLargestPossibleRegion().GetSize())) {

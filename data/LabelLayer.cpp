@@ -16,11 +16,6 @@ const unsigned short* LabelLayer::Voxels() const
   return m_Volume ? static_cast<const LOCTVolume*>(m_Volume)->Voxels() : nullptr;
 }
 
-WrittenPages LabelLayer::Written() const
-{
-  return m_Volume ? m_Volume->WrittenVoxels() : WrittenPages();
-}
-
 void LabelLayer::Write(size_t index, unsigned short value)
 {
   unsigned short* voxels = m_Volume ? m_Volume->WritableVoxels() : nullptr;

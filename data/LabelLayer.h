@@ -18,8 +18,6 @@ public:
 
   // The voxels to draw, null when nothing is shown.
   const unsigned short* Voxels() const;
-  // Their pages that may hold a label: the others need not be read.
-  WrittenPages Written() const;
   // 255 for 8-bit labels, 65535 for 16-bit ones.
   int Maximum() const { return m_Maximum; }
   // Voxels whose label is at least half the maximum (integer half).
@@ -37,6 +35,6 @@ private:
 };
 
 // The labelled voxels (at least half the maximum, integer half) among `count` labels; pages
-// that hold nothing but 0 by `written` are not read.
+// that hold nothing but 0 by `written` are skipped.
 uint64_t CountLabelled(const unsigned short* labels, size_t count, int maximum,
                        const WrittenPages& written = WrittenPages());

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -44,6 +43,16 @@ bool ReadEntries(int fd, uintptr_t first, size_t count, std::vector<uint64_t>& e
   return true;
 }
 
+// Whether the table shows a page this process has just written as in memory. One that does
+// not (it reads as zeros, say) cannot tell the pages written from those never touched.
+bool ShowsAPageJustWritten(int fd, uintptr_t pageBytes)
+{
+  volatile uint64_t written = 1;  // its page of the stack is in memory from this write on
+  std::vector<uint64_t> entry;
+  const auto page = reinterpret_cast<uintptr_t>(&written) / pageBytes;
+  return ReadEntries(fd, page, 1, entry) && written == 1 && (entry[0] & kPresent) != 0;
+}
+
 }  // namespace
 
 WrittenPages::WrittenPages(const void* data, size_t bytes)
@@ -54,7 +63,7 @@ WrittenPages::WrittenPages(const void* data, size_t bytes)
   if (pageBytes == 0 || (pageBytes & (pageBytes - 1)) != 0)
     return;
   const FileDescriptor table(::open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC));
-  if (!table.IsOpen())
+  if (!table.IsOpen() || !ShowsAPageJustWritten(table.Get(), pageBytes))
     return;
   const auto begin = reinterpret_cast<uintptr_t>(data);
   const uintptr_t firstPage = begin / pageBytes;
@@ -71,21 +80,4 @@ WrittenPages::WrittenPages(const void* data, size_t bytes)
   m_First = firstPage * pageBytes;
   m_PageShift = Log2(pageBytes);
   m_Written = std::move(written);
-}
-
-void WrittenPages::ReleaseUntouched() const
-{
-  const uintptr_t pageBytes = uintptr_t(1) << m_PageShift;
-  size_t page = 0;
-  while (page < m_Written.size()) {
-    if (m_Written[page]) {
-      ++page;
-      continue;
-    }
-    const size_t first = page;
-    while (page < m_Written.size() && !m_Written[page])
-      ++page;
-    // Only advice: pages that stay hold memory, and still read as 0.
-    (void)::madvise(reinterpret_cast<void*>(m_First + first * pageBytes), (page - first) * pageBytes, MADV_DONTNEED);
-  }
 }

@@ -1,10 +1,12 @@
 #pragma once
 // Which pages of a stretch of this process's own private memory may hold anything but 0. A
-// page of a private anonymous mapping that is neither in memory nor swapped out was never
-// written (or its contents were dropped) and reads as 0. A pass that looks only for what is
-// not 0 skips such pages, and must: some kernels give every page read for the first time a
-// page of memory of its own rather than the shared zero page, so a read-only pass over a
-// mostly empty label volume would make all of it resident.
+// page of a private anonymous mapping that the kernel's page table of this process shows
+// neither in memory nor swapped out was never touched (or its contents were dropped) and
+// reads as 0. A pass over a whole label volume that looks only for what is not 0 skips such
+// pages to save time: reading them costs a page fault each (the kernel maps its shared zero
+// page, which takes no memory) and a scan of zeros. A page that was only read shows in the
+// table too, and is read again like a written one. The look-up itself reads the table for the
+// whole stretch, so it pays for passes over the whole volume, not for one slice.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +18,8 @@ public:
   // file), or whose pages cannot be looked up. Skipping nothing is only slower, never wrong.
   WrittenPages() = default;
   // The pages of [data, data + bytes), which must lie in a private anonymous mapping. When
-  // the kernel's page table of this process cannot be read, every page may hold data.
+  // the kernel's page table of this process cannot be read, or does not show a page just
+  // written as present, every page may hold data.
   WrittenPages(const void* data, size_t bytes);
 
   // Whether the byte at `address` may be other than 0. Addresses outside the stretch looked
@@ -34,11 +37,6 @@ public:
   // that may hold data, in order: every other element is 0.
   template <typename Value, typename Visit>
   void ForEachWrittenRun(const Value* values, size_t count, Visit visit) const;
-
-  // Gives back to the system the pages that held nothing but 0 when these were looked up
-  // and have since only been read (by a pass that could not skip them), so that they hold no
-  // memory again and still read as 0. Only for memory written nowhere since the look-up.
-  void ReleaseUntouched() const;
 
 private:
   uintptr_t m_First = 0;          // the first page's address

@@ -50,8 +50,8 @@ void FlatteningShift::ShiftVolume(const LOCTVolume& source, LOCTVolume& displaye
     std::memcpy(out, in, source.VoxelCount() * sizeof(unsigned short));
     return;
   }
-  // Only what is not 0 is written, and pages of the source that hold nothing but 0 are not
-  // read: labels stay resident only where they are set.
+  // Only what is not 0 is written, so that labels hold memory only where they are set; pages
+  // of the source never touched are skipped unread.
   const WrittenPages written = source.WrittenVoxels();
   std::vector<int> offsets(nx);
   for (int z = 0; z < nz; ++z) {

@@ -61,7 +61,7 @@ void UnshiftVolume(const LOCTVolume& displayed, const FlatteningShift& shift, LO
   const size_t sizeX = size_t(displayed.sizeX), sizeY = size_t(displayed.sizeY);
   const unsigned short* from = displayed.Voxels();
   unsigned short* to = stored.Voxels();
-  const WrittenPages written = displayed.WrittenVoxels();  // the other pages are not read
+  const WrittenPages written = displayed.WrittenVoxels();  // pages never touched are skipped
   for (int z = 0; z < displayed.sizeZ; ++z)
     for (int x = 0; x < displayed.sizeX; ++x) {
       const int moved = shift.ToDisplayed(x, 0, z);  // where stored row 0 is shown

@@ -7,6 +7,7 @@
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 #include <QOpenGLContext>
+#include <QTimer>
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -41,6 +42,7 @@ void L3D::CreatePane(int width, int height, QWidget* host)
     show();
   update();
   m_Created = true;
+  m_FirstPicture = FirstPicture::ToCome;
 }
 
 void L3D::Resize(int width, int height)
@@ -130,13 +132,34 @@ bool L3D::HoldsGlResources() const
   return m_Glyphs.Held() || m_Buffers.Held() || m_Layer.Held();
 }
 
+// A scan's first picture costs more than any later one: every buffer is built and every
+// surface drawn. Painted with the slice panes beside it, it would keep them off the screen
+// until it is done; so its first paint shows the background, and the picture follows as soon
+// as the window is on the screen.
+void L3D::paintEvent(QPaintEvent* event)
+{
+  m_BackgroundOnly = m_FirstPicture == FirstPicture::ToCome && HasVolume();
+  if (m_BackgroundOnly) {
+    m_FirstPicture = FirstPicture::Following;
+    QTimer::singleShot(0, this, qOverload<>(&QWidget::update));
+  }
+  QOpenGLWidget::paintEvent(event);
+  m_BackgroundOnly = false;
+}
+
 void L3D::paintGL()
 {
+  if (m_BackgroundOnly) {
+    BeginScene(true);
+    EndScene();
+    return;
+  }
   if (RunWithinMemory([this] {
         ApplyProjection();
         RenderScene();
       })) {
     m_PaintedPositionAndWindow = PositionAndWindowShown();
+    m_FirstPicture = FirstPicture::Drawn;
     return;
   }
   // The scene's buffers could not be had: this frame shows the background, and what was

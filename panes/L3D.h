@@ -36,6 +36,9 @@ public:
   // inside the host, where it is shown from now on.
   void CreatePane(int width, int height, QWidget* host);
   bool IsCreated() const { return m_Created; }
+  // Whether a picture of the scan was drawn since the pane was created for it: the first
+  // paint only clears, and the picture follows at once.
+  bool FirstPictureDrawn() const { return m_FirstPicture == FirstPicture::Drawn; }
   // Once created: the window's new size.
   void Resize(int width, int height);
   // Once created: repaints with the camera's projection (every paint sets the viewport and
@@ -140,6 +143,7 @@ public:
 
 protected:
   void initializeGL() override;
+  void paintEvent(QPaintEvent* event) override;
   void paintGL() override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -214,6 +218,9 @@ private:
 
   ViewServices* m_View = nullptr;  // borrowed: the view outlives its panes
   bool m_Created = false;
+  enum class FirstPicture { ToCome, Following, Drawn };
+  FirstPicture m_FirstPicture = FirstPicture::Drawn;  // of the scan last created for
+  bool m_BackgroundOnly = false;                      // this paint clears to the background
   int m_Width = 0;
   int m_Height = 0;
 

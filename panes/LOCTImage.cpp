@@ -15,8 +15,8 @@ namespace {
 LabelTint ShownTint(const TintStyle& style, const LabelLayer* labels)
 {
   if (!labels || !labels->Voxels())
-    return {nullptr, 0, style.color, style.opacity, WrittenPages()};
-  return {labels->Voxels(), labels->Maximum(), style.color, style.opacity, labels->Written()};
+    return {nullptr, 0, style.color, style.opacity};
+  return {labels->Voxels(), labels->Maximum(), style.color, style.opacity};
 }
 
 }  // namespace

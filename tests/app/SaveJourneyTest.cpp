@@ -21,6 +21,7 @@
 #include "fixtures/SmallDisk.h"
 #include "fixtures/StdoutCapture.h"
 #include "fixtures/TempDir.h"
+#include "fixtures/ZeroedPageMap.h"
 #include "model/LoadMessages.h"
 #include "model/ThicknessAnalysis.h"
 #include "model/UnsavedEdits.h"
@@ -37,6 +38,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <set>
@@ -330,44 +332,60 @@ TEST_F(SaveJourney, VesselLabelsPaintedAndErasedAreWhatTheFileAndANewViewHold)
 }
 
 // Labels hold memory only where they are set, the whole way: drawn in every slice pane of a
-// view, flattened, painted with a drag and saved through the dialog, what the panes show and
-// what the file holds are the labels, while their volumes stay far from resident.
+// view, flattened, painted with a drag and saved through the dialog, what the panes show, the
+// file and a new view hold are the labels, while their volumes stay far from resident as the
+// kernel counts it. So too when the page table reads as zeros and cannot tell which pages
+// were written: nothing painted may be lost then.
 TEST_F(SaveJourney, LabelsStayResidentOnlyWhereTheyAreSetThroughDrawingPaintingFlatteningAndSaving)
 {
-  const std::string folder = m_Work.File("labelled");
-  ASSERT_TRUE(fixtures::MakeDemoOfSize(folder, 256, 512, 32));
-  const std::unique_ptr<CMainFrame> frame = m_Demo.OpenAgain(folder);
-  ASSERT_TRUE(frame);
-  CStrataviewView& view = *frame->View();
-  if (!view.Settings().ShowVessel)
-    view.DataPanel()->Button(CDlgData::kShowVessel)->click();
-  const LLabelSlot& vessel = view.Slots().vessel;
-  const uint64_t bytes = vessel.displayedObject->VoxelCount() * sizeof(unsigned short);
-  const auto resident = [](const LOCTVolume& labels) {
-    return fixtures::ResidentBytes(labels.Voxels(), labels.VoxelCount() * sizeof(unsigned short));
-  };
-  EXPECT_LT(resident(*vessel.displayedObject), bytes / 8) << "drawn in the panes";
+  for (const bool zeroedPageMap : {false, true}) {
+    SCOPED_TRACE(zeroedPageMap ? "page table read as zeros" : "page table as the kernel gives it");
+    std::optional<ZeroedPageMap> zeroed;
+    if (zeroedPageMap && !zeroed.emplace().Mounted()) {
+      std::cout << ZeroedPageMap::SkipReason() << "\n";
+      continue;
+    }
+    const std::string folder = m_Work.File(zeroedPageMap ? "zeroed" : "labelled");
+    ASSERT_TRUE(fixtures::MakeDemoOfSize(folder, 256, 512, 32));
+    const std::unique_ptr<CMainFrame> frame = m_Demo.OpenAgain(folder);
+    ASSERT_TRUE(frame);
+    CStrataviewView& view = *frame->View();
+    if (!view.Settings().ShowVessel)
+      view.DataPanel()->Button(CDlgData::kShowVessel)->click();
+    const LLabelSlot& vessel = view.Slots().vessel;
+    const uint64_t bytes = vessel.displayedObject->VoxelCount() * sizeof(unsigned short);
+    const auto resident = [](const LOCTVolume& labels) {
+      return fixtures::ResidentBytes(labels.Voxels(), labels.VoxelCount() * sizeof(unsigned short));
+    };
+    EXPECT_LT(resident(*vessel.displayedObject), bytes / 8) << "drawn in the panes";
 
-  view.DataPanel()->Combo(CDlgData::kRefSurfCombo)->setCurrentIndex(1);
-  view.SelectRefSurf();
-  view.RefreshAll();
-  ASSERT_TRUE(view.Shift().IsFlattened());
-  fixtures::ChooseMouseMode(view, MouseVessel);
-  LOCTImage& xy = *view.SlicePane(OrientationXY);
-  Mouse{xy}.Drag(CellCentre(xy, 10, 70), CellCentre(xy, 30, 75));
-  EXPECT_LT(resident(*vessel.displayedObject), bytes / 8) << "flattened and painted";
+    view.DataPanel()->Combo(CDlgData::kRefSurfCombo)->setCurrentIndex(1);
+    view.SelectRefSurf();
+    view.RefreshAll();
+    ASSERT_TRUE(view.Shift().IsFlattened());
+    fixtures::ChooseMouseMode(view, MouseVessel);
+    LOCTImage& xy = *view.SlicePane(OrientationXY);
+    const QImage unpainted = xy.Bitmap().copy();
+    Mouse{xy}.Drag(CellCentre(xy, 10, 70), CellCentre(xy, 30, 75));
+    EXPECT_LT(resident(*vessel.displayedObject), bytes / 8) << "flattened and painted";
+    EXPECT_NE(xy.Bitmap(), unpainted) << "the stroke shows";
 
-  const std::string file = vessel.pathList.GetAt(vessel.selected);
-  SaveThroughDialog(view, kVesselRow, "", false);
-  EXPECT_TRUE(m_Messages.empty()) << m_Messages.front();
-  const LOCTVolume& stored = vessel.objects[size_t(vessel.selected)];
-  EXPECT_LT(resident(*vessel.displayedObject), bytes / 8) << "saved";
-  EXPECT_LT(resident(stored), bytes / 8) << "saved";
+    const std::string file = vessel.pathList.GetAt(vessel.selected);
+    SaveThroughDialog(view, kVesselRow, "", false);
+    EXPECT_TRUE(m_Messages.empty()) << m_Messages.front();
+    const LOCTVolume& stored = vessel.objects[size_t(vessel.selected)];
+    EXPECT_LT(resident(*vessel.displayedObject), bytes / 8) << "saved";
+    EXPECT_LT(resident(stored), bytes / 8) << "saved";
 
-  // Only now is every voxel read: the file holds the labels at their stored depth.
-  const std::string summary = LabelSummary(stored);
-  EXPECT_NE(summary, "0 0");
-  EXPECT_EQ(ReadWithPython(m_Work, kReadLabels, file), summary);
+    // Only now is every voxel read: the file and a new view hold the labels at their stored depth.
+    const std::string summary = LabelSummary(stored);
+    EXPECT_NE(summary, "0 0");
+    EXPECT_EQ(ReadWithPython(m_Work, kReadLabels, file), summary);
+    const std::unique_ptr<CMainFrame> again = m_Demo.OpenAgain(folder);
+    ASSERT_TRUE(again);
+    const LLabelSlot& reopened = again->View()->Slots().vessel;
+    EXPECT_EQ(LabelSummary(reopened.objects[size_t(reopened.selected)]), summary);
+  }
 }
 
 // On a full disk a label save says it failed and leaves the old header, data file and mesh

@@ -174,9 +174,7 @@ TEST(DecoderHelper, LabelsHoldMemoryOnlyWhereTheyAreSet)
     LOCTVolume asScan, asLabels;
     ASSERT_EQ(asScan.ReadScanFile(path), kScanOk);
     ASSERT_EQ(asLabels.ReadLabelFile(path), kScanOk);
-    // Taken before anything reads the voxels: on kernels that give reads of an untouched
-    // page a page of its own (rather than the shared zero page) any full pass makes all of
-    // them resident.
+    // Memory as the kernel counts it: the scan's every page, the labels' only where set.
     EXPECT_GT(ResidentBytes(asScan.Voxels(), bytes), bytes / 2);
     EXPECT_LT(ResidentBytes(asLabels.Voxels(), bytes), bytes / 8);
     LOCTVolume painted;

@@ -1,6 +1,7 @@
 // Passes over label volumes read only the pages that may hold a label: the pages a volume of
 // the program's own memory was written in. What they find is what a pass over every voxel
-// finds, and the pages they skip stay out of memory.
+// finds, the volumes hold memory only where labels are set, and a page table that cannot tell
+// written pages from untouched ones makes the passes read everything.
 #include "data/LMesh.h"
 #include "data/LOCTVolume.h"
 #include "data/LabelLayer.h"
@@ -9,6 +10,7 @@
 #include "fixtures/FixtureFiles.h"
 #include "fixtures/ResidentPages.h"
 #include "fixtures/TempDir.h"
+#include "fixtures/ZeroedPageMap.h"
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -88,6 +90,25 @@ TEST(WrittenPages, TellsThePagesWrittenFromThoseNeverTouched)
   const std::vector<std::pair<size_t, size_t>> whole = RunsOf(WrittenPages(), values, count);
   EXPECT_EQ(whole, (std::vector<std::pair<size_t, size_t>>{{0, count}}));
   EXPECT_TRUE(RunsOf(WrittenPages(), values, 0).empty());
+}
+
+// A page table that reads as zeros shows no page in memory, not even one just written: the
+// look-up does not trust it, and every page may hold data.
+TEST(WrittenPages, APageTableThatReadsAsZerosLeavesEveryPageToBeRead)
+{
+  constexpr size_t kPages = 8;
+  decoder::MemoryMapping memory = decoder::MemoryMapping::Zeroed(kPages * kPageBytes);
+  ASSERT_TRUE(memory.Data());
+  auto* values = static_cast<uint16_t*>(memory.Data());
+  values[3 * kPerPage + 1] = 255;
+  ASSERT_FALSE(WrittenPages(values, kPages * kPageBytes).MayHoldData(values)) << "the look-up works here";
+  const ZeroedPageMap zeroed;
+  if (!zeroed.Mounted())
+    GTEST_SKIP() << ZeroedPageMap::SkipReason();
+  const WrittenPages pages(values, kPages * kPageBytes);
+  for (size_t page = 0; page < kPages; ++page)
+    EXPECT_TRUE(pages.MayHoldData(values + page * kPerPage)) << page;
+  EXPECT_EQ(CountLabelled(values, kPages * kPerPage, 255, pages), 1u);
 }
 
 // Voxels whose pages need not be in this process's memory to hold data (a shared file's, or
@@ -218,9 +239,12 @@ TEST_P(LabelPages, CountMeshAndSavedFileAreThoseOfEveryVoxelAndLeaveTheRestUntou
   std::filesystem::create_directory(dir.Path() / "a");
   std::filesystem::create_directory(dir.Path() / "b");
   ASSERT_EQ(painted.WriteMetaImage(dir.File("a/labels.mhd")), 0);
-  // Every pass so far read only the labelled pages (and their neighbours in a mesh cell).
-  EXPECT_LT(ResidentBytes(m_Read.Voxels(), size), size / 16);
-  EXPECT_LT(ResidentBytes(painted.Voxels(), size), size / 16);
+  // Memory as the kernel counts it: only the labelled pages, after a first stroke and a save.
+  const auto expectHeldWhereSet = [&] {
+    EXPECT_LT(ResidentBytes(m_Read.Voxels(), size), size / 16);
+    EXPECT_LT(ResidentBytes(painted.Voxels(), size), size / 16);
+  };
+  expectHeldWhereSet();
 
   // The same passes over every voxel.
   for (size_t v = 0; v < volumes.size(); ++v) {
@@ -234,6 +258,7 @@ TEST_P(LabelPages, CountMeshAndSavedFileAreThoseOfEveryVoxelAndLeaveTheRestUntou
     EXPECT_GT(whole.GetIndexCount(), 0u);
     EXPECT_TRUE(SameMesh(skipping[v].mesh, whole));
   }
+  expectHeldWhereSet();  // pages only read map the kernel's zero page
 
   // The saved files are those of the same voxels written from the toolkit's buffer.
   LOCTVolume heap;

@@ -8,8 +8,8 @@
 #include <QtTest/QTest>
 
 // The frame shown and the demo folder opened; the 3-D pane shows all, the surfaces as a
-// whole and the guide lines, each surface as the caller then chooses. False when the demo
-// could not be made or opened.
+// whole and the guide lines, each surface as the caller then chooses, its first picture
+// drawn. False when the demo could not be made or opened.
 inline bool OpenDemoWithGuideLines(fixtures::DemoView& demo)
 {
   demo.Frame().show();
@@ -19,5 +19,5 @@ inline bool OpenDemoWithGuideLines(fixtures::DemoView& demo)
   pane.Show3DAll(true);
   pane.ShowSurfaces(true);
   pane.ShowGuideLines(true);
-  return true;
+  return QTest::qWaitFor([&pane] { return pane.FirstPictureDrawn(); }, 30000);
 }

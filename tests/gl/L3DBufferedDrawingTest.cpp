@@ -430,6 +430,36 @@ TEST_F(BufferedScene, GuideLinesMovedStepByStepShowWhatEveryCellDrawnShows)
   }
 }
 
+// B-scan after B-scan through the whole scan, forward and back, seen from the front and from
+// behind: near the scan's ends, where few guide-line cells can be left out, each paint going
+// on from the last must still show what drawing every guide-line cell shows.
+TEST_F(BufferedScene, AWholeSweepForwardAndBackShowsWhatEveryCellDrawnShows)
+{
+  L3D every;
+  Feed(every);
+  every.SetGuideCellSkipping(false);
+  for (L3D* p : {&pane, &every})
+    for (SceneFlag f : {SceneFlag::Surfaces, SceneFlag::GuideLines})
+      p->SetFlag(f, true);
+  for (const float turn : {25.0f, 180.0f}) {
+    SCOPED_TRACE(turn);
+    pane.Rotation().accumulated = every.Rotation().accumulated = Tilted(35.0f, turn);
+    std::vector<int> sweep;
+    for (int z = 0; z < kZ; ++z)
+      sweep.push_back(z);
+    for (int z = kZ - 2; z >= 0; --z)
+      sweep.push_back(z);
+    for (size_t i = 0; i < sweep.size(); ++i) {
+      SCOPED_TRACE(sweep[i]);
+      position[2] = sweep[i];
+      const QImage kept = pane.RenderToImage();
+      EXPECT_EQ(pane.LastFrameKept(), i > 0);
+      ASSERT_FALSE(kept.isNull());
+      EXPECT_EQ(DifferingPixels(every.RenderToImage(), kept), 0);
+    }
+  }
+}
+
 // Picks always use the cell-by-cell render; what the buffered paints leave bound must not
 // change what it hits.
 TEST_F(BufferedScene, PicksAreTheSameWithBufferedPaints)

@@ -1,6 +1,7 @@
 // A 2-D step in a shown view repaints the 3-D pane only when its picture shows what the step
 // changed: a window drag only while a plane is shown, a slice step only when a shown plane
-// or the guide lines on the shown surfaces mark that coordinate.
+// or the guide lines on the shown surfaces mark that coordinate. A scan's first picture
+// follows the paint that shows the slice panes, unasked.
 #include "DemoWithGuideLines.h"
 #include "panes/LOCTImage.h"
 #include "panes/SliceToolsTestView.h"
@@ -81,6 +82,22 @@ TEST(View3DRepaint, TwoDStepsRepaintTheThreeDPaneOnlyWhereItShowsThem)
   }
   pane.ShowGuideLines(false);
   EXPECT_EQ(paintsAfter(stepOf("IDC_SCROLL_OCTXY")), 0) << "without guide lines or planes a step shows nothing new";
+}
+
+// The first paint after an open only clears the 3-D pane, so that the slice panes reach the
+// screen without waiting for its costliest picture; that picture follows with nothing more
+// asked of the pane.
+TEST(View3DRepaint, AScansFirstPictureFollowsItsFirstPaintUnasked)
+{
+  fixtures::DemoView demo;
+  demo.Frame().show();
+  ASSERT_TRUE(demo.MakeDemo() && QTest::qWaitForWindowExposed(&demo.Frame()));
+  ASSERT_TRUE(demo.OpenFolder(demo.Folder()));
+  L3D& pane = *demo.View().Get3DPane();
+  const PaintCount count(pane);
+  EXPECT_FALSE(pane.FirstPictureDrawn());
+  EXPECT_TRUE(QTest::qWaitFor([&pane] { return pane.FirstPictureDrawn(); }, 30000));
+  EXPECT_GE(count.paints, 2) << "a paint that only cleared, then the picture";
 }
 
 }  // namespace
