@@ -41,6 +41,21 @@ bool ReachedByOwnLinks(const std::filesystem::path& folder, const struct stat& o
          st.st_ino == opened.st_ino;
 }
 
+// Whether the link at the name leads into the folder: what it names, every link on the way
+// followed, lies in the folder or below it. A link that leads nowhere yet is judged by the
+// name it holds (a save may make that file); one that leads to another such link, out.
+bool LinkLeadsIn(const std::filesystem::path& folder, const std::string& name)
+{
+  std::error_code error;
+  const std::filesystem::path target = std::filesystem::read_symlink(folder / name, error);
+  if (error)
+    return false;
+  const std::filesystem::path named = target.is_absolute() ? target : folder / target;
+  if (std::filesystem::is_symlink(named, error) && !std::filesystem::exists(named, error))
+    return false;
+  return LeadsIntoFolder(folder.string(), named);
+}
+
 }  // namespace
 
 HeldFolder::HeldFolder(FileDescriptor fd, std::filesystem::path path) : m_Fd(std::move(fd)), m_Path(std::move(path))
@@ -75,7 +90,7 @@ std::unique_ptr<HeldFolder> HeldFolder::Hold(const std::filesystem::path& folder
     struct stat link {};
     if (::fstatat(held->Fd(), name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode) &&
         link.st_uid == ::geteuid())
-      held->m_Links[name] = {{link.st_dev, link.st_ino}, LeadsIntoFolder(folder.string(), folder / name)};
+      held->m_Links[name] = {{link.st_dev, link.st_ino}, LinkLeadsIn(folder, name)};
   }
   return held;
 }
