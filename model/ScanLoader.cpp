@@ -121,6 +121,30 @@ bool IsTiffPath(const std::string& path)
   return scanfolder::HasExtension(path, ".tif") || scanfolder::HasExtension(path, ".tiff");
 }
 
+// What a folder entry is when it is neither a regular file nor a folder ("a FIFO"), ""
+// otherwise (also when it cannot be told, as for a link leading nowhere).
+std::string NotAFileType(const fs::directory_entry& entry)
+{
+  std::error_code error;
+  switch (entry.status(error).type()) {
+    case fs::file_type::fifo: return "a FIFO";
+    case fs::file_type::socket: return "a socket";
+    case fs::file_type::block: return "a block device";
+    case fs::file_type::character: return "a character device";
+    default: return "";
+  }
+}
+
+// A name the folder's sorting would take for a result (not the scan: its files are named
+// by the scan's reader, which refuses them itself).
+bool IsResultName(const std::string& path)
+{
+  for (int kind = int(ResultKind::RefSurf); kind < kResultKindCount; ++kind)
+    if (scanfolder::IsOfKind(static_cast<ResultKind>(kind), path))
+      return true;
+  return false;
+}
+
 bool Exists(const std::string& path)
 {
   std::error_code error;
@@ -179,19 +203,40 @@ bool ScanLoader::RenameOlderNames(const std::vector<std::pair<std::string, std::
   return true;
 }
 
+void ScanLoader::ShowNotRegularFiles(std::vector<std::pair<std::string, std::string>> pathsAndTypes) const
+{
+  std::sort(pathsAndTypes.begin(), pathsAndTypes.end());
+  std::vector<std::string> names;
+  std::string detail;
+  for (const auto& [path, type] : pathsAndTypes) {
+    names.push_back(scanfolder::FileName(path));
+    detail += (detail.empty() ? "" : "\n") + path + " is " + type + ", not a regular file.";
+  }
+  m_Prompts.ShowMessage(loadmessages::NotRegularFiles(names), detail);
+}
+
 bool ScanLoader::StageFolder(const std::string& folder, StagedScan& staged)
 {
   std::vector<std::string> files;
+  std::vector<std::pair<std::string, std::string>> notFiles;  // results' names that are no files: what they are
   std::error_code error;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     std::error_code typeError;
     // Hidden files are not the scan's: a save's temporary, say, left by a killed process.
-    if (it->is_regular_file(typeError) && !writetarget::IsHiddenName(it->path().filename().string()))
+    if (writetarget::IsHiddenName(it->path().filename().string()))
+      continue;
+    if (it->is_regular_file(typeError))
       files.push_back(it->path().string());
+    else if (const std::string type = NotAFileType(*it); !type.empty() && IsResultName(it->path().string()))
+      notFiles.emplace_back(it->path().string(), type);
   }
   // A listing cut short for lack of memory would show the folder without its scan.
   if (error == std::errc::not_enough_memory)
     throw std::bad_alloc();
+  // Such an entry is never read (a FIFO would block the open), but the user, who knows the
+  // result is there, is told why it is missing.
+  if (!notFiles.empty())
+    ShowNotRegularFiles(notFiles);
   const scanfolder::FolderContents contents = scanfolder::SortFolder(std::move(files));
   if (!RenameOlderNames(contents.renames))
     return false;
