@@ -22,8 +22,17 @@ protected:
 
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
 
 private:
+  // The minimum and the first size for the frame the window has, or will have.
+  void FitMinimumToFrame();
+  void FitSizeOnScreen();
+  void KeepFrameOnScreen();
+  QMargins FrameMargins() const;
+
   QSize m_MinimumWindow;
+  bool m_Fitted = false;         // the first show fitted the window to the screen
+  bool m_PlacedInFrame = false;  // placed on the screen with the frame it really has
   DialogAnchoring m_Anchoring;
 };
