@@ -3,6 +3,8 @@
 #include <QScreen>
 #include <QEvent>
 #include <QShowEvent>
+#include <QTimerEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <utility>
@@ -23,12 +25,12 @@ void AnchoredDialog::RecordLayout()
 
 namespace {
 
+// Asked of the window system each time: the widget's own idea of its frame is renewed only
+// when it moves or is resized, which a window manager's framing need not cause.
 QMargins FrameMarginsOf(const QWidget& window)
 {
-  const QRect inside = window.geometry();
-  const QRect frame = window.frameGeometry();
-  return QMargins(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
-                  frame.bottom() - inside.bottom());
+  const QWindow* handle = window.windowHandle();
+  return handle != nullptr ? handle->frameMargins() : QMargins();
 }
 
 QSize SizeOf(const QMargins& margins)
@@ -90,21 +92,37 @@ void AnchoredDialog::showEvent(QShowEvent* event)
   if (event->spontaneous())
     return;
   KeepFrameOnScreen();
-  m_PlacedInFrame = !FrameMarginsOf(*this).isNull();
+  if (FrameMarginsOf(*this).isNull()) {
+    m_FrameWaits = 0;
+    m_FrameWatch.start(kFrameWatchInterval, this);
+  }
 }
 
-// Once the window is framed, the frame it really has sets the minimum. The window manager
-// frames it before it is first drawn; it may not move it.
+// The window manager frames the window after it is shown, telling Qt no event of it: the
+// frame is looked for a few times a second until it is known (or the window manager draws
+// none), then the minimum and the place are set for the frame the window really has.
+void AnchoredDialog::timerEvent(QTimerEvent* event)
+{
+  if (event->timerId() != m_FrameWatch.timerId()) {
+    QDialog::timerEvent(event);
+    return;
+  }
+  const bool framed = !FrameMarginsOf(*this).isNull();
+  if (!framed && ++m_FrameWaits < kFrameWaits)
+    return;
+  m_FrameWatch.stop();
+  if (!framed || !isVisible())
+    return;
+  FitMinimumToFrame();
+  KeepFrameOnScreen();
+}
+
+// The window manager may tell the frame before the window is first drawn: the minimum it then
+// maps the window with holds the frame already.
 bool AnchoredDialog::event(QEvent* event)
 {
-  const QEvent::Type type = event->type();
-  if (type == QEvent::Move || type == QEvent::Paint || type == QEvent::ActivationChange) {
+  if (event->type() == QEvent::Paint || event->type() == QEvent::Move)
     FitMinimumToFrame();
-    if (!m_PlacedInFrame && !FrameMarginsOf(*this).isNull()) {
-      m_PlacedInFrame = true;
-      KeepFrameOnScreen();
-    }
-  }
   return QDialog::event(event);
 }
 
