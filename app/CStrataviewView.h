@@ -218,8 +218,8 @@ public:
   CDlgMenu* MenuPanel() const { return m_MenuPanel; }
   CDlgData* DataPanel() const { return m_DataPanel; }
   const std::string& ExeFolder() const { return m_Workspace.ProgramFolder(); }
-  const std::string& GetScanFolder() const { return m_Workspace.GetScanFolder(); }
-  const std::string& GetScanPath() const { return m_Workspace.GetScanPath(); }
+  const std::string& GetScanFolder() const override { return m_Workspace.GetScanFolder(); }
+  const std::string& GetScanPath() const override { return m_Workspace.GetScanPath(); }
   const LOCTVolume& GetReadVolume() const { return m_Workspace.GetReadVolume(); }
   const LResultSlots& Slots() const { return m_Workspace.Slots(); }
   const LGrid& GetGridDefinition() const { return m_Workspace.GetGridDefinition(); }

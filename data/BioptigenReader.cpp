@@ -105,9 +105,10 @@ int ReadBioptigenHeader(binary::FileReader& in, BioptigenHeader& header)
   // bytes would break every use of the maximum value.
   if (header.bytesPerVoxel != 1)
     header.bytesPerVoxel = 2;
-  if (binary::BoundedProduct({header.sizeX, header.sizeY, header.sizeZ}, kMaxScanVoxels) == 0 ||
-      !in.Fits(uint64_t(header.sizeZ) * header.FrameStride()))
+  if (binary::BoundedProduct({header.sizeX, header.sizeY, header.sizeZ}, kMaxScanVoxels) == 0)
     return UnsupportedScan();
+  if (!in.Fits(uint64_t(header.sizeZ) * header.FrameStride()))
+    return devicescan::ShorterThanItsHeader(in.Size(), header.dataOffset, uint64_t(header.sizeZ), header.FrameStride());
   return kScanOk;
 }
 

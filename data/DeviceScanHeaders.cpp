@@ -170,7 +170,7 @@ int ReadTopconHeader(binary::FileReader& in, LOCTVolume& volume, uint64_t& dataO
   dataOffset = marker + 37;
   if (dataOffset > in.Size() ||
       binary::BoundedProduct({int64_t(volume.VoxelCount()), 2}, in.Size() - dataOffset) == 0)
-    return UnsupportedScan();
+    return ShorterThanItsHeader(in.Size(), dataOffset, volume.VoxelCount(), 2);
   return kScanOk;
 }
 
@@ -203,7 +203,7 @@ int ReadHeidelbergHeader(binary::FileReader& in, LOCTVolume& volume, HeidelbergL
   const uint64_t bscanBytes = uint64_t(layout.bscanHeaderSize) + 4 * uint64_t(sizeX) * uint64_t(sizeY);
   if (layout.firstBscanOffset > in.Size() ||
       binary::BoundedProduct({sizeZ, int64_t(bscanBytes)}, in.Size() - layout.firstBscanOffset) == 0)
-    return UnsupportedScan();
+    return ShorterThanItsHeader(in.Size(), layout.firstBscanOffset, uint64_t(sizeZ), bscanBytes);
   return kScanOk;
 }
 
@@ -246,6 +246,15 @@ bool OpenScanFile(const std::string& path, binary::FileReader& in)
     return true;
   diag::ReportFileFailure(path, in.Refusal());
   return false;
+}
+
+int ShorterThanItsHeader(uint64_t size, uint64_t offset, uint64_t count, uint64_t each)
+{
+  uint64_t data = 0, needs = 0;
+  const bool beyondAnyFile = __builtin_mul_overflow(count, each, &data) || __builtin_add_overflow(offset, data, &needs);
+  diag::Error("The file holds " + std::to_string(size) + " bytes; its header needs " +
+              (beyondAnyFile ? std::string("more than any file can hold") : std::to_string(needs)));
+  return UnsupportedScan();
 }
 
 int FileFailure(const std::string& path, int errorNumber)

@@ -49,6 +49,10 @@ void ConvertHeidelbergSamples(const float* samples, uint64_t count, uint16_t* va
 // kScanOpenFailed).
 bool OpenScanFile(const std::string& path, binary::FileReader& in);
 
+// A file shorter than its header says: reports how many bytes it holds and how many the
+// header needs (`offset` + `count` x `each`), and returns kScanUnsupported.
+int ShorterThanItsHeader(uint64_t size, uint64_t offset, uint64_t count, uint64_t each);
+
 // Reports a file that failed while being read (or that needs more memory than there is)
 // and returns kScanOpenFailed.
 int FileFailure(const std::string& path, int errorNumber);

@@ -5,6 +5,7 @@
 // calls RecordLayout(); one laid out by a Qt layout that already behaves so adds none.
 #include "dialogs/DialogAnchoring.h"
 
+#include <QBasicTimer>
 #include <QDialog>
 
 class AnchoredDialog : public QDialog {
@@ -22,8 +23,21 @@ protected:
 
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+  bool event(QEvent* event) override;
 
 private:
+  // The minimum and the first size for the frame the window has, or will have.
+  void FitMinimumToFrame();
+  void FitSizeOnScreen();
+  void KeepFrameOnScreen();
+  QMargins FrameMargins() const;
+
   QSize m_MinimumWindow;
+  static constexpr int kFrameWatchInterval = 100;  // milliseconds
+  static constexpr int kFrameWaits = 300;          // thirty seconds: a busy machine's window manager
+  bool m_Fitted = false;  // the first show fitted the window to the screen
+  QBasicTimer m_FrameWatch;
+  int m_FrameWaits = 0;
   DialogAnchoring m_Anchoring;
 };

@@ -159,19 +159,12 @@ void CDlgOpen::CreateControls()
     CreatePathRow(Row(row));
   CreateSampleControls();
 
-  m_FolderModel = new QFileSystemModel(this);
-  m_FolderModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-  m_FolderModel->setRootPath(QStringLiteral("/"));
   m_FolderTree = new QTreeView(this);
   m_FolderTree->setObjectName(QStringLiteral("IDC_TREE_FOLDER"));
   m_FolderTree->setProperty("controlId", 901);
   m_FolderTree->setGeometry(du.Rect(7, 19, 436, 319));
-  m_FolderTree->setModel(m_FolderModel);
   m_FolderTree->setHeaderHidden(true);
-  for (int column = 1; column < m_FolderModel->columnCount(); ++column)
-    m_FolderTree->hideColumn(column);
-  connect(m_FolderTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex& current) { OnSelChangedFolderTree(current); });
+  m_Folders = new ShownFolderTree(*m_FolderTree, [this](const QModelIndex& current) { OnSelChangedFolderTree(current); });
 
   m_AutoHideButton = MakeButton(this, QStringLiteral("Auto Hide"), "IDC_CHECK_AUTOHIDE", kAutoHide,
                                 du.Rect(448, 7, 50, 14));
@@ -255,9 +248,7 @@ void CDlgOpen::OnInitDialog()
   ShowTabControls();
   UpdateOpenButtons();
   BuildSampleTree();
-  const QModelIndex home = m_FolderModel->index(QDir::homePath());
-  m_FolderTree->expand(m_FolderModel->index(QStringLiteral("/")));
-  m_FolderTree->scrollTo(home);
+  m_Folders->Reread(m_FolderPath);
   m_AutoHide = platform::Profile::GetProfileInt(QStringLiteral("DlgOpenAutoHide"), 1) != 0 ? 1 : 0;
   m_AutoHideButton->setChecked(m_AutoHide == 1);
   ShowPaths();
@@ -273,7 +264,7 @@ void CDlgOpen::OnSelChangeTab(int tab)
 
 void CDlgOpen::OnSelChangedFolderTree(const QModelIndex& current)
 {
-  m_FolderPath = current.isValid() ? m_FolderModel->filePath(current).toStdString() : std::string();
+  m_FolderPath = current.isValid() ? m_Folders->Model()->filePath(current).toStdString() : std::string();
   UpdateOpenButtons();
 }
 
@@ -287,13 +278,8 @@ void CDlgOpen::OnRefresh()
       path.clear();
     ShowPaths();
   } else if (m_TabIndex == kFolderTab) {
-    m_FolderTree->selectionModel()->clearCurrentIndex();
-    m_FolderTree->selectionModel()->clearSelection();
     m_FolderPath.clear();
-    m_FolderTree->collapseAll();
-    m_FolderModel->setRootPath(QString());
-    m_FolderModel->setRootPath(QStringLiteral("/"));
-    m_FolderTree->expand(m_FolderModel->index(QStringLiteral("/")));
+    m_Folders->Reread(std::string());
   }
   UpdateOpenButtons();
 }
@@ -309,10 +295,12 @@ void CDlgOpen::OnBrowse(Row row)
   platform::DialogRequest request;
   request.kind = platform::DialogKind::OpenFile;
   request.filter = QtFilter(kRows[row].filter).toStdString();
-  // Beside the row's file; a result row without one starts beside the scan.
-  const std::string& near = m_Paths[row].empty() ? m_Paths[kOCT] : m_Paths[row];
-  if (!near.empty())
-    request.folder = std::filesystem::path(near).parent_path().string();
+  // Beside the row's file while the rows describe the shown scan; otherwise beside the shown
+  // scan, whichever road opened it (this tab, the Folder tab, the command line).
+  const bool rowsShowTheScan = !m_Paths[kOCT].empty() && m_Paths[kOCT] == m_Owner.GetScanPath();
+  request.folder = rowsShowTheScan && !m_Paths[row].empty()
+                       ? std::filesystem::path(m_Paths[row]).parent_path().string()
+                       : m_Owner.GetScanFolder();
   const platform::DialogAnswer answer = platform::GetOpenFileName(nullptr, request);
   if (!answer.accepted)
     return;

@@ -6,6 +6,7 @@
 // itself.
 #include "dialogs/AnchoredDialog.h"
 #include "dialogs/CWebGrab.h"
+#include "dialogs/ShownFolderTree.h"
 
 #include <array>
 #include <string>
@@ -59,7 +60,8 @@ public:
   // Tests only: how slow a sample download may be before it is given up.
   void SetDownloadPace(const DownloadPace& pace) { m_DownloadPace = pace; }
   int SampleDepth() const { return m_SampleDepth; }
-  QFileSystemModel* FolderModel() const { return m_FolderModel; }
+  QFileSystemModel* FolderModel() const { return m_Folders->Model(); }
+  const ShownFolderTree& FolderTreeModel() const { return *m_Folders; }
   QAbstractButton* Button(int id) const;
   QAbstractButton* BrowseButton(Row row) const { return m_Browse[row]; }
   QLineEdit* PathEdit(Row row) const { return m_Edits[row]; }
@@ -91,7 +93,12 @@ private:
   void OnSelChangedSampleTree(QTreeWidgetItem* current);
   bool OpenSample();
   enum class Fetch { kDone, kFailed, kCancelled };
-  Fetch FetchSample(const std::string& folder, const std::string& name, const std::string& dataName);
+  // How a download went; when it failed, the address asked for and why.
+  struct Fetched {
+    Fetch outcome;
+    std::string detail;
+  };
+  Fetched FetchSample(const std::string& folder, const std::string& name, const std::string& dataName);
   void CreateFolderToolButtons();
   void OnSelChangeTab(int tab);
   void OnSelChangedFolderTree(const QModelIndex& current);
@@ -126,7 +133,7 @@ private:
   QLabel* m_SampleStatus = nullptr;  // how a download goes
   QAbstractButton* m_CancelDownload = nullptr;
   DownloadPace m_DownloadPace;
-  QFileSystemModel* m_FolderModel = nullptr;
+  ShownFolderTree* m_Folders = nullptr;  // the folder tree's model; a child of the tree
   QAbstractButton* m_OpenButton = nullptr;
   QAbstractButton* m_RefreshButton = nullptr;
   QAbstractButton* m_AutoHideButton = nullptr;

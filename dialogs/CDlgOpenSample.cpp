@@ -171,16 +171,16 @@ bool CDlgOpen::DownloadSample(const std::string& fileName)
     Remove(local);
     if (!dataName.empty())
       Remove(data);
-    const Fetch fetched = FetchSample(folder.string(), fileName, dataName);
-    if (fetched == Fetch::kFailed)
-      platform::ShowMessage(kDownloadFailed);
-    if (fetched != Fetch::kDone)
+    const Fetched fetched = FetchSample(folder.string(), fileName, dataName);
+    if (fetched.outcome == Fetch::kFailed)
+      platform::ShowMessage(kDownloadFailed, platform::kMbOk, fetched.detail);
+    if (fetched.outcome != Fetch::kDone)
       return false;  // a cancelled download says so in the status line
   }
   return OpenScan(local.string());
 }
 
-CDlgOpen::Fetch CDlgOpen::FetchSample(const std::string& folder, const std::string& name, const std::string& dataName)
+CDlgOpen::Fetched CDlgOpen::FetchSample(const std::string& folder, const std::string& name, const std::string& dataName)
 {
   std::error_code error;
   fs::create_directories(folder, error);  // an existing folder is fine; a failure shows at the first write
@@ -190,14 +190,18 @@ CDlgOpen::Fetch CDlgOpen::FetchSample(const std::string& folder, const std::stri
   grab.SetReceiveTimeout(kReceiveTimeoutMs);
   grab.SetPace(m_DownloadPace);
   grab.SetCancelButton(m_CancelDownload);
-  const auto failed = [&grab] { return grab.Cancelled() ? Fetch::kCancelled : Fetch::kFailed; };
+  // The reason is the status text the failed transfer left, below the address it asked for.
+  const auto failed = [&grab](const std::string& address) {
+    return grab.Cancelled() ? Fetched{Fetch::kCancelled, std::string()}
+                            : Fetched{Fetch::kFailed, address + "\n" + grab.StatusText()};
+  };
   if (grab.DownloadToFile(url + name, nullptr, m_SampleStatus, local, SampleFileSize(name)) != 1)
-    return failed();
+    return failed(url + name);
   if (dataName.empty())
-    return Fetch::kDone;
+    return Fetched{Fetch::kDone, std::string()};
   const std::string data = (fs::path(folder) / dataName).string();
   if (grab.DownloadToFile(url + dataName, nullptr, m_SampleStatus, data, SampleFileSize(dataName)) == 1)
-    return Fetch::kDone;
+    return Fetched{Fetch::kDone, std::string()};
   Remove(local);  // a header without its data file is no sample
-  return failed();
+  return failed(url + dataName);
 }

@@ -22,8 +22,7 @@ void DialogAnchoring::Apply(const QSize& client) const
       entry.control->setGeometry(ResolveAnchor(entry.rule, entry.record, client));
 }
 
-void SetMinimumWindowSize(QWidget& window, const QSize& windowSize)
+void SetMinimumWindowSize(QWidget& window, const QSize& windowSize, const QSize& frame)
 {
-  const QSize frame = window.frameGeometry().size() - window.size();
   window.setMinimumSize(windowSize.boundedTo(windowSize - frame).expandedTo(QSize(0, 0)));
 }

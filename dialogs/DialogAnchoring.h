@@ -30,5 +30,5 @@ private:
 };
 
 // Sets the smallest client size that keeps the whole window, frame included, at least
-// windowSize. The frame is known once the window is shown.
-void SetMinimumWindowSize(QWidget& window, const QSize& windowSize);
+// windowSize, for a frame of `frame` (its width and height beyond the client's).
+void SetMinimumWindowSize(QWidget& window, const QSize& windowSize, const QSize& frame);

@@ -40,6 +40,9 @@ public:
   virtual void SetShowThickness(bool show) = 0;
   virtual void ToggleShowThickness() = 0;
   virtual const LSettings& Settings() const = 0;
+  // The shown scan's file and its folder ("" when no scan is open).
+  virtual const std::string& GetScanPath() const = 0;
+  virtual const std::string& GetScanFolder() const = 0;
 
 protected:
   ~ScanActions() = default;

@@ -108,4 +108,13 @@ std::string NotAllLoaded(ResultKind kind, int count, int loaded, const std::vect
          " are loaded. Not loaded: " + names + ".";
 }
 
+std::string NotRegularFiles(const std::vector<std::string>& names)
+{
+  std::string listed;
+  for (const std::string& name : names)
+    listed += (listed.empty() ? "'" : ", '") + name + "'";
+  return std::string(names.size() == 1 ? "Not loaded, as it is not a regular file: " :
+                                         "Not loaded, as they are not regular files: ") + listed + ".";
+}
+
 }  // namespace loadmessages

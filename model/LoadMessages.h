@@ -32,6 +32,9 @@ std::string WouldDropEntries(ResultKind kind, const std::string& fileName);
 // A folder holding more files of a kind than are loaded: how many, and the file names of
 // those left out (the first ten, then how many more).
 std::string NotAllLoaded(ResultKind kind, int count, int loaded, const std::vector<std::string>& leftOut);
+// Entries of a folder named as results that are not regular files, by their names:
+// "Not loaded, as it is not a regular file: 'p1_Markers.xml'."
+std::string NotRegularFiles(const std::vector<std::string>& names);
 // A file written but left writable although approval was asked for (or the reverse):
 // "The approval of 'name' could not be set."
 std::string ApprovalNotSet(const std::string& fileName);

@@ -120,6 +120,29 @@ bool IsTiffPath(const std::string& path)
   return scanfolder::HasExtension(path, ".tif") || scanfolder::HasExtension(path, ".tiff");
 }
 
+// What a folder entry of the mode is when it is neither a regular file nor a folder ("a
+// FIFO"), "" otherwise.
+std::string NotAFileType(mode_t mode)
+{
+  switch (mode & S_IFMT) {
+    case S_IFIFO: return "a FIFO";
+    case S_IFSOCK: return "a socket";
+    case S_IFBLK: return "a block device";
+    case S_IFCHR: return "a character device";
+    default: return "";
+  }
+}
+
+// A name the folder's sorting would take for a result (not the scan: its files are named
+// by the scan's reader, which refuses them itself).
+bool IsResultName(const std::string& path)
+{
+  for (int kind = int(ResultKind::RefSurf); kind < kResultKindCount; ++kind)
+    if (scanfolder::IsOfKind(static_cast<ResultKind>(kind), path))
+      return true;
+  return false;
+}
+
 bool Exists(const std::string& path)
 {
   std::error_code error;
@@ -178,6 +201,18 @@ bool ScanLoader::RenameOlderNames(const std::vector<std::pair<std::string, std::
   return true;
 }
 
+void ScanLoader::ShowNotRegularFiles(std::vector<std::pair<std::string, std::string>> pathsAndTypes) const
+{
+  std::sort(pathsAndTypes.begin(), pathsAndTypes.end());
+  std::vector<std::string> names;
+  std::string detail;
+  for (const auto& [path, type] : pathsAndTypes) {
+    names.push_back(scanfolder::FileName(path));
+    detail += (detail.empty() ? "" : "\n") + path + " is " + type + ", not a regular file.";
+  }
+  m_Prompts.ShowMessage(loadmessages::NotRegularFiles(names), detail);
+}
+
 bool ScanLoader::StageFolder(const std::string& folder, StagedScan& staged)
 {
   // The folder is held from here on and read through what is held, so that the renames
@@ -188,14 +223,22 @@ bool ScanLoader::StageFolder(const std::string& folder, StagedScan& staged)
     return Fail(refused.taken ? loadmessages::FileError(ResultKind::OCT) : loadmessages::kUnsupportedScan,
                 refused.Text());
   std::vector<std::string> files;
+  std::vector<std::pair<std::string, std::string>> notFiles;  // results' names that are no files: what they are
   const std::string prefix = fs::path(folder).has_filename() ? folder + "/" : folder;
   for (const std::string& name : writetarget::NamesIn(staged.heldFolder->Fd())) {
     struct stat st {};
     // Hidden files are not the scan's: a save's temporary, say, left by a killed process.
-    if (!writetarget::IsHiddenName(name) && ::fstatat(staged.heldFolder->Fd(), name.c_str(), &st, 0) == 0 &&
-        S_ISREG(st.st_mode))
+    if (writetarget::IsHiddenName(name) || ::fstatat(staged.heldFolder->Fd(), name.c_str(), &st, 0) != 0)
+      continue;
+    if (S_ISREG(st.st_mode))
       files.push_back(prefix + name);
+    else if (const std::string type = NotAFileType(st.st_mode); !type.empty() && IsResultName(prefix + name))
+      notFiles.emplace_back(prefix + name, type);
   }
+  // Such an entry is never read (a FIFO would block the open), but the user, who knows the
+  // result is there, is told why it is missing.
+  if (!notFiles.empty())
+    ShowNotRegularFiles(notFiles);
   const scanfolder::FolderContents contents = scanfolder::SortFolder(std::move(files));
   if (!RenameOlderNames(contents.renames))
     return false;

@@ -59,6 +59,8 @@ private:
   bool FailOn(const std::string& message, const std::string& path, const diag::ScopedReasons& reasons);
   bool AllInFolder(const std::string& folder, const scanfolder::FolderContents& contents);
   bool RenameOlderNames(const std::vector<std::pair<std::string, std::string>>& renames);
+  // Names the entries (path, what it is) that are left out for not being regular files.
+  void ShowNotRegularFiles(std::vector<std::pair<std::string, std::string>> pathsAndTypes) const;
   bool ConvertTiffScan(StagedScan& staged);
   bool LoadImages(LResultSlot<LImage2D>& slot, ResultKind kind, const LOCTVolume& scan);
   bool LoadLabels(LLabelSlot& slot, ResultKind kind, const LOCTVolume& scan, int smoothing);

@@ -29,6 +29,16 @@ std::string HostOf(const std::string& url)
   return host;
 }
 
+// "404 Not Found" from the status line "HTTP/1.1 404 Not Found\r\n".
+std::string StatusOf(const std::string& line)
+{
+  const size_t start = line.find(' ');
+  if (start == std::string::npos)
+    return std::string();
+  const size_t end = line.find_last_not_of("\r\n");
+  return end == std::string::npos || end <= start ? std::string() : line.substr(start + 1, end - start);
+}
+
 }  // namespace
 
 // libcurl calls plain functions; each finds its session through the user pointer.
@@ -91,6 +101,7 @@ struct HttpSession::Callbacks {
     const bool statusLine = size >= 5 && std::string(data, 5) == "HTTP/";
     if (statusLine && !s.m_ResponseSeen) {
       s.m_ResponseSeen = true;
+      s.m_Status = StatusOf(std::string(data, size));
       Report(s, HttpStage::kReceived);
     } else if (size <= 2) {
       s.m_ResponseSeen = false;  // the blank line that ends a response's headers
@@ -195,13 +206,16 @@ HttpResult HttpSession::Get(const std::string& url, HttpReceiver& receiver)
   }
   m_Receiver = &receiver;
   m_ResponseSeen = false;
+  m_Status.clear();
   m_ErrorBuffer[0] = '\0';
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   const CURLcode code = curl_easy_perform(curl);
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   m_Receiver = nullptr;
-  if (code != CURLE_OK)
+  if (code == CURLE_HTTP_RETURNED_ERROR && !m_Status.empty())
+    result.errorText = "The server answered " + m_Status;  // its status with the reason, as sent
+  else if (code != CURLE_OK)
     result.errorText = m_ErrorBuffer[0] != '\0' ? std::string(m_ErrorBuffer) : std::string(curl_easy_strerror(code));
   else if (status < 200 || status > 299)
     result.errorText = "The server answered with status " + std::to_string(status);

@@ -70,6 +70,7 @@ private:
   HttpReceiver* m_Receiver = nullptr;  // borrowed for the length of one Get
   std::string m_Host;                  // the host being resolved and connected to
   bool m_ResponseSeen = false;         // the current response's status line was reported
+  std::string m_Status;                // the last response's status and reason ("404 Not Found")
   char m_ErrorBuffer[256] = {};        // CURL_ERROR_SIZE
 };
 

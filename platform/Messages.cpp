@@ -14,18 +14,34 @@ DetailedMessageHandler& Hook()
   return hook;
 }
 
+QMessageBox::StandardButtons ButtonsOf(unsigned type)
+{
+  switch (type) {
+    case kMbOkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case kMbYesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case kMbYesNo: return QMessageBox::Yes | QMessageBox::No;
+    case kMbSaveDiscardCancel: return QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
+    case kMbOverwriteCancel: return QMessageBox::Cancel;  // Overwrite is added by its own text
+    default: return QMessageBox::Ok;
+  }
+}
+
+int AnswerOf(QMessageBox::StandardButton pressed)
+{
+  switch (pressed) {
+    case QMessageBox::Cancel: return kIdCancel;
+    case QMessageBox::Yes: return kIdYes;
+    case QMessageBox::No: return kIdNo;
+    case QMessageBox::Save: return kIdSave;
+    case QMessageBox::Discard: return kIdDiscard;
+    default: return kIdOk;
+  }
+}
+
 int ShowBox(const std::string& text, unsigned type, const std::string& detail)
 {
-  QMessageBox::StandardButtons buttons = QMessageBox::Ok;
-  switch (type) {
-    case kMbOkCancel: buttons = QMessageBox::Ok | QMessageBox::Cancel; break;
-    case kMbYesNoCancel: buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
-    case kMbYesNo: buttons = QMessageBox::Yes | QMessageBox::No; break;
-    case kMbSaveDiscardCancel: buttons = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel; break;
-    default: break;
-  }
-  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Strataview"), QString::fromStdString(text),
-                  buttons, QApplication::activeWindow());
+  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Strataview"), QString::fromStdString(text), ButtonsOf(type),
+                  QApplication::activeWindow());
   // What failed and why, below the text; selectable, so that it can be quoted in a report.
   if (!detail.empty()) {
     box.setInformativeText(QString::fromStdString(detail));
@@ -39,19 +55,15 @@ int ShowBox(const std::string& text, unsigned type, const std::string& detail)
   QPushButton* overwrite = nullptr;
   if (type == kMbOverwriteCancel) {
     overwrite = box.addButton(QStringLiteral("Overwrite"), QMessageBox::AcceptRole);
-    box.setDefaultButton(box.addButton(QMessageBox::Cancel));
+    // Writing over someone else's change is never what Enter alone does.
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
   }
-  const int pressed = box.exec();
+  box.exec();
   if (overwrite && box.clickedButton() == overwrite)
     return kIdOverwrite;
-  switch (pressed) {
-    case QMessageBox::Cancel: return kIdCancel;
-    case QMessageBox::Yes: return kIdYes;
-    case QMessageBox::No: return kIdNo;
-    case QMessageBox::Save: return kIdSave;
-    case QMessageBox::Discard: return kIdDiscard;
-    default: return kIdOk;
-  }
+  // A box closed without a button (its close box, Escape) answers as its escape button does.
+  return AnswerOf(box.standardButton(box.clickedButton()));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "app/CMainFrame.h"
 #include "app/CStrataviewView.h"
 #include "fixtures/DemoView.h"
+#include "fixtures/WindowWaits.h"
 #include "platform/Profile.h"
 
 #include <QAbstractButton>
@@ -57,7 +58,7 @@ TEST_F(ViewTest, FreshViewHasNoScanAndOnlyOpenOptionsAboutEnabled)
 TEST_F(ViewTest, PanesAreLaidOutAndTheLayoutIsRecorded)
 {
   m_Frame.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_Frame));
+  ASSERT_TRUE(fixtures::WaitExposed(m_Frame));
   const QWidget* xy = Find("PaneHostXY");
   ASSERT_NE(xy, nullptr);
   EXPECT_GT(xy->width(), 100);

@@ -200,7 +200,7 @@ TEST_F(LoadingTest, EveryFailedReadNamesTheFileAndTheReadersReason)
     fs::create_directories(folder);
     const std::string scan = fixtures::CopySample("heidelberg_valid.vol", folder);
     fs::rename(scan, folder + "/eye_OCT.vol");
-    fs::resize_file(folder + "/eye_OCT.vol", 5000);
+    fs::resize_file(folder + "/eye_OCT.vol", 1000000);  // of 2161664
     return folder;
   };
   const auto noScan = [this]() {
@@ -227,7 +227,8 @@ TEST_F(LoadingTest, EveryFailedReadNamesTheFileAndTheReadersReason)
     const char* failed;    // the file (or folder) named first, below the folder made
     const char* reason;    // a part of the reason given below it
   } kCases[] = {
-      {"a truncated Heidelberg scan", truncatedVol, true, "Unsupporting OCT file!", "/eye_OCT.vol", "Error: "},
+      {"a truncated Heidelberg scan", truncatedVol, true, "Unsupporting OCT file!", "/eye_OCT.vol",
+       "Error: The file holds 1000000 bytes; its header needs 2161664"},
       {"a folder without a scan", noScan, true, "Unsupporting OCT file!", "", "\"_OCT\""},
       {"a picture named as NIfTI", pngAsNifti, false, "File error: 'OCT'", "", "eye_OCT.nii: "},
       {"surfaces that are not XML", brokenSurfaces, true, "File error: 'Surfaces'", "/s_Surfaces_Vamo.xml",

@@ -150,12 +150,15 @@ struct FolderCase {
   const char* reason;   // a part of the detail below the message
 };
 
+const char* const kMarkersNotAFile = "Not loaded, as it is not a regular file: 'Demo_Markers_Vamo.xml'.";
+
 const FolderCase kFolderCases[] = {
-    // Anything but a file (or a link to one) under a result's name is not listed.
-    {"Demo_Markers_Vamo.xml", Planted::Pipe, true, nullptr, ""},
-    {"Demo_Markers_Vamo.xml", Planted::Socket, true, nullptr, ""},
+    // Anything but a file (or a link to one) under a result's name is not listed; what is
+    // neither a file nor a folder is named, with what it is.
+    {"Demo_Markers_Vamo.xml", Planted::Pipe, true, kMarkersNotAFile, "is a FIFO, not a regular file"},
+    {"Demo_Markers_Vamo.xml", Planted::Socket, true, kMarkersNotAFile, "is a socket, not a regular file"},
     {"Demo_Markers_Vamo.xml", Planted::Folder, true, nullptr, ""},
-    {"Demo_Markers_Vamo.xml", Planted::LinkToPipe, true, nullptr, ""},
+    {"Demo_Markers_Vamo.xml", Planted::LinkToPipe, true, kMarkersNotAFile, "is a FIFO, not a regular file"},
     {"Demo_Markers_Vamo.xml", Planted::LinkToPrivate, false, "File error: 'Markers'", "link out of the folder"},
     {"Demo_Markers_Vamo.xml", Planted::HardLink, false, "File error: 'Markers'", ""},
     {"Demo_Markers_Vamo.xml", Planted::HugeSparse, false, "File error: 'Markers'", "larger than a scan of this size needs"},

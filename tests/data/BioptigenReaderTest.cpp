@@ -178,26 +178,27 @@ TEST(BioptigenReader, HeadersThatDoNotMatchTheFileAreRefused)
   doppler.doppler = 1;
   const size_t dopplerSize = Build(doppler).Size();
 
-  const struct { const char* what; ByteWriter file; } cases[] = {
-    {"empty file", cut(0, good)},
-    {"cut inside the name", cut(14, good)},
-    {"cut inside the entries", cut(framesAt / 2, good)},
-    {"cut inside the last frame", cut(fullSize - 1, good)},
-    {"last Doppler frame missing", cut(dopplerSize - 40, doppler)},
-    {"no frames", with([](BioptigenFile& f) { f.lies = {{0, 0}}; })},
-    {"negative A-scan count", with([](BioptigenFile& f) { f.lies = {{1, -4}}; })},
-    {"frame count missing", with([](BioptigenFile& f) { f.oddEntry = 0; })},
-    {"one frame more than the file holds", with([](BioptigenFile& f) { f.lies = {{0, 4}}; })},
-    {"more samples than the file holds", with([](BioptigenFile& f) { f.lies = {{2, 6}}; })},
-    {"Doppler frames the file does not hold", with([](BioptigenFile& f) { f.lies = {{20, 1}}; })},
-    {"frames said to begin a byte late", with([](BioptigenFile& f) { f.dataShift = 1; })},
-    {"frames said to begin inside the entries", with([](BioptigenFile& f) { f.dataShift = -12; })},
-    {"frames said to begin before the file", with([](BioptigenFile& f) { f.dataShift = -100000; })},
-    {"frames said to begin past the end", with([](BioptigenFile& f) { f.dataShift = 1 << 30; })},
+  // `cut`: the file holds fewer bytes than its header's frames need, which the reason says.
+  const struct { const char* what; ByteWriter file; bool cut; } cases[] = {
+    {"empty file", cut(0, good), false},
+    {"cut inside the name", cut(14, good), false},
+    {"cut inside the entries", cut(framesAt / 2, good), false},
+    {"cut inside the last frame", cut(fullSize - 1, good), true},
+    {"last Doppler frame missing", cut(dopplerSize - 40, doppler), true},
+    {"no frames", with([](BioptigenFile& f) { f.lies = {{0, 0}}; }), false},
+    {"negative A-scan count", with([](BioptigenFile& f) { f.lies = {{1, -4}}; }), false},
+    {"frame count missing", with([](BioptigenFile& f) { f.oddEntry = 0; }), false},
+    {"one frame more than the file holds", with([](BioptigenFile& f) { f.lies = {{0, 4}}; }), true},
+    {"more samples than the file holds", with([](BioptigenFile& f) { f.lies = {{2, 6}}; }), true},
+    {"Doppler frames the file does not hold", with([](BioptigenFile& f) { f.lies = {{20, 1}}; }), true},
+    {"frames said to begin a byte late", with([](BioptigenFile& f) { f.dataShift = 1; }), true},
+    {"frames said to begin inside the entries", with([](BioptigenFile& f) { f.dataShift = -12; }), false},
+    {"frames said to begin before the file", with([](BioptigenFile& f) { f.dataShift = -100000; }), false},
+    {"frames said to begin past the end", with([](BioptigenFile& f) { f.dataShift = 1 << 30; }), false},
     {"frame count beyond any sane volume", with([](BioptigenFile& f) {
-       f.lies = {{0, 2147483647}}; })},
+       f.lies = {{0, 2147483647}}; }), false},
     {"sizes whose product overflows 64 bits", with([](BioptigenFile& f) {
-       f.lies = {{0, 2147483647}, {1, 2147483647}, {2, 2147483647}}; })},
+       f.lies = {{0, 2147483647}, {1, 2147483647}, {2, 2147483647}}; }), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -205,7 +206,9 @@ TEST(BioptigenReader, HeadersThatDoNotMatchTheFileAreRefused)
     LOCTVolume v;
     std::string out;
     EXPECT_EQ(Read(Save(dir, c.file), v, &out), kScanUnsupported);
-    EXPECT_EQ(out, "Error: Unsupported OCT\n");
+    const std::string saysShort = "Error: The file holds " + std::to_string(c.file.Size()) + " bytes; its header needs ";
+    EXPECT_EQ(out.rfind(saysShort, 0) == 0, c.cut) << out;
+    EXPECT_TRUE(out.size() >= 23 && out.compare(out.size() - 23, 23, "Error: Unsupported OCT\n") == 0) << out;
     EXPECT_FALSE(v.loaded);
   }
 

@@ -12,11 +12,13 @@
 #include <cmath>
 #include <cstdint>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <limits>
 #include <sstream>
+#include <string>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -129,6 +131,25 @@ void ExpectMatches(const LOCTVolume& v, const Oracle& oracle)
     EXPECT_EQ(Voxel(v, p.x, p.y, p.z), p.value) << "at " << p.x << " " << p.y << " " << p.z;
 }
 
+// A refused scan says "Unsupported OCT"; one shorter than its header says tells first how
+// many bytes it holds and how many the header needs (more than it holds).
+void ExpectRefusal(const std::string& out, bool cut, size_t size)
+{
+  if (!cut) {
+    EXPECT_EQ(out, kUnsupported);
+    return;
+  }
+  const std::string holds = "Error: The file holds " + std::to_string(size) + " bytes; its header needs ";
+  ASSERT_EQ(out.rfind(holds, 0), 0u) << out;
+  const size_t end = out.find('\n');
+  const std::string needs = out.substr(holds.size(), end - holds.size());
+  if (needs.find_first_not_of("0123456789") == std::string::npos)
+    EXPECT_GT(std::stoull(needs), size) << out;
+  else
+    EXPECT_EQ(needs, "more than any file can hold");
+  EXPECT_EQ(out.substr(end + 1), kUnsupported);
+}
+
 // ---- real device files ----
 
 TEST(DeviceScanSamples, HeidelbergVolReadsAsNumpyReadsIt)
@@ -150,6 +171,18 @@ TEST(DeviceScanSamples, HeidelbergVolReadsAsNumpyReadsIt)
   EXPECT_EQ(v.laterality, LateralityOD);
   EXPECT_EQ(v.centerType, CenterNA);
   ExpectMatches(v, RunOracle(dir, kHeidelbergOracle, path));
+}
+
+TEST(DeviceScanSamples, AHeidelbergVolCutShortSaysHowManyBytesItLacks)
+{
+  const TempDir dir;
+  const std::string path = fixtures::CopySample("heidelberg_valid.vol", dir.Path().string());
+  std::filesystem::resize_file(path, 1000000);
+  LOCTVolume v;
+  const auto [result, out] = Read(v, path);
+  EXPECT_EQ(result, kScanUnsupported);
+  EXPECT_EQ(out, std::string("Error: The file holds 1000000 bytes; its header needs 2161664\n") + kUnsupported);
+  EXPECT_FALSE(v.loaded);
 }
 
 TEST(DeviceScanSamples, TopconFdsReadsWithItsHeadersSizes)
@@ -273,20 +306,21 @@ TEST(HeidelbergVol, TruncatedOrLyingHeadersAreRefused)
 {
   const ByteWriter valid = BuildVol(VolSpec{});
   const size_t full = valid.Size();
-  const struct { const char* what; size_t keep; size_t at; int32_t value; } kCases[] = {
-    {"empty", 0, 0, 0},
-    {"inside the header", 50, 0, 0},
-    {"inside the fundus image", 2052, 0, 0},
-    {"last sample short", full - 1, 0, 0},
-    {"no A-scans", full, 12, 0},
-    {"negative B-scan count", full, 16, -2},
-    {"negative depth", full, 20, -4},
-    {"negative fundus width", full, 48, -5},
-    {"fundus larger than the file", full, 52, 1 << 30},
-    {"negative B-scan header", full, 100, -7},
-    {"B-scan header larger than the file", full, 100, 1 << 30},
-    {"more B-scans than the file holds", full, 16, 3},
-    {"voxel count beyond any device", full, 12, 1 << 30},
+  // `cut`: the file is shorter than its header says, which the reason names.
+  const struct { const char* what; size_t keep; size_t at; int32_t value; bool cut; } kCases[] = {
+    {"empty", 0, 0, 0, false},
+    {"inside the header", 50, 0, 0, false},
+    {"inside the fundus image", 2052, 0, 0, true},
+    {"last sample short", full - 1, 0, 0, true},
+    {"no A-scans", full, 12, 0, false},
+    {"negative B-scan count", full, 16, -2, false},
+    {"negative depth", full, 20, -4, false},
+    {"negative fundus width", full, 48, -5, false},
+    {"fundus larger than the file", full, 52, 1 << 30, true},
+    {"negative B-scan header", full, 100, -7, false},
+    {"B-scan header larger than the file", full, 100, 1 << 30, true},
+    {"more B-scans than the file holds", full, 16, 3, true},
+    {"voxel count beyond any device", full, 12, 1 << 30, false},
   };
   const TempDir dir;
   for (const auto& c : kCases) {
@@ -298,7 +332,7 @@ TEST(HeidelbergVol, TruncatedOrLyingHeadersAreRefused)
     LOCTVolume v;
     const auto [result, out] = Read(v, dir.File("a.vol"));
     EXPECT_EQ(result, kScanUnsupported);
-    EXPECT_EQ(out, kUnsupported);
+    ExpectRefusal(out, c.cut, c.keep);
     EXPECT_FALSE(v.loaded);
   }
 }
@@ -389,14 +423,14 @@ TEST(TopconFds, TruncatedOrLyingHeadersAreRefused)
 {
   const auto with = [](auto change) { FdsSpec s; change(s); return BuildFds(s); };
   const ByteWriter valid = BuildFds(FdsSpec{});
-  const struct { const char* what; ByteWriter file; size_t keep; } kCases[] = {
-    {"empty", ByteWriter(), 0},
-    {"no marker", FdsPrefix(5000), 5000},
-    {"marker at the very end", valid, 109},
-    {"record cut inside", valid, 130},
-    {"last voxel short", valid, valid.Size() - 1},
-    {"no A-scans", with([](FdsSpec& s) { s.sizeX = 0; }), SIZE_MAX},
-    {"negative B-scan count", with([](FdsSpec& s) { s.sizeZ = -1; }), SIZE_MAX},
+  const struct { const char* what; ByteWriter file; size_t keep; bool cut; } kCases[] = {
+    {"empty", ByteWriter(), 0, false},
+    {"no marker", FdsPrefix(5000), 5000, false},
+    {"marker at the very end", valid, 109, false},
+    {"record cut inside", valid, 130, false},
+    {"last voxel short", valid, valid.Size() - 1, true},
+    {"no A-scans", with([](FdsSpec& s) { s.sizeX = 0; }), SIZE_MAX, false},
+    {"negative B-scan count", with([](FdsSpec& s) { s.sizeZ = -1; }), SIZE_MAX, false},
   };
   const TempDir dir;
   for (const auto& c : kCases) {
@@ -406,7 +440,7 @@ TEST(TopconFds, TruncatedOrLyingHeadersAreRefused)
     LOCTVolume v;
     const auto [result, out] = Read(v, dir.File("a.fds"));
     EXPECT_EQ(result, kScanUnsupported);
-    EXPECT_EQ(out, kUnsupported);
+    ExpectRefusal(out, c.cut, std::min(c.keep, c.file.Size()));
     EXPECT_FALSE(v.loaded);
   }
   // Sizes whose product overflows 32 and 64 bits must not pass as a small volume.

@@ -337,7 +337,9 @@ TEST_F(ExecutableRun, APreparedFolderSwappedWhileInputsArePreparedIsNeverRedirec
       {
         const std::unique_ptr<FolderSwapper> swapper = swap.swap();
         ASSERT_TRUE(swapper->Running());
-        for (int round = 0; round < 150; ++round)
+        // On a busy machine the swapper may hold the link in place for many rounds in a row:
+        // the rounds go on until one has found the real folder, or for long past that chance.
+        for (int round = 0; round < 150 || (written == 0 && round < 5000); ++round)
           written += PrepareScanInput(shared.File(input.scan), prepared, input.volume) ? 1 : 0;
       }
       EXPECT_EQ(fixtures::TreeSnapshot(mine.Path()), before);

@@ -38,8 +38,10 @@ TEST(HelpDocumentTest, BesideTheProgramWithFirstStepsKeysButtonsModesAndCoordina
     // The first steps, for the installed program: where a first scan comes from, then open a
     // folder, look, correct, save.
     "First steps", "Sample", "strataview_make_demo", "1. Open a folder.", "2. Look.", "3. Correct.", "4. Save.",
-    // Unsaved edits: the question and its answers.
-    "have not been saved", "Save", "Discard", "Cancel",
+    // Unsaved edits: the question and its answers; a file changed on disk before a save.
+    "have not been saved", "Save", "Discard", "Cancel", "Overwrite",
+    // The window setting for a scan that opens nearly black.
+    "Fixed",
     // The keys that are not the window's shortcuts (those are read from the window below).
     "Space", "Left", "Right", "Up", "Down", "Escape",
     // The button legend, by the names the buttons' tips show.
@@ -57,7 +59,9 @@ TEST(HelpDocumentTest, BesideTheProgramWithFirstStepsKeysButtonsModesAndCoordina
   for (const char c : text)
     if (!std::isspace(static_cast<unsigned char>(c)))
       joined += c;
-  for (const char* taught : {"/usr/lib/strataview/strataview_make_demo", "titleshowsa*after"})
+  // A file changed on disk before a save, where the samples come from, and 12-bit scans.
+  for (const char* taught : {"/usr/lib/strataview/strataview_make_demo", "titleshowsa*after", "changedondisk",
+                             "SampleURL", "sampleserver", "12bitsavoxel"})
     EXPECT_NE(joined.find(taught), std::string::npos) << taught;
 
   // Every key the main window answers to, by the name the tooltips show.

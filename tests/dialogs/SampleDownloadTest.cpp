@@ -46,6 +46,20 @@ const char* const kDownloadFailed =
 
 constexpr uint64_t kZeissSize = 40960000;  // 200 A-scans x 1024 rows x 200 B-scans, one byte each
 
+// An address on this machine where nothing listens: a port the system gave out and took back.
+std::string RefusingUrl()
+{
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ::bind(listener, reinterpret_cast<sockaddr*>(&address), length);
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(listener);
+  return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+}
+
 // A zero-filled file of `size` bytes (sparse, so that large sizes cost no disk).
 void MakeFile(const fs::path& path, uint64_t size)
 {
@@ -181,10 +195,13 @@ protected:
   }
 
   std::vector<std::string> m_Messages;
-  const platform::ScopedMessageHook m_Hook{[this](const std::string& text, unsigned) {
-    m_Messages.push_back(text);
-    return platform::kIdOk;
-  }};
+  std::vector<std::string> m_Details;  // what each message showed below its text
+  const platform::ScopedMessageHook m_Hook{
+    platform::DetailedMessageHandler([this](const std::string& text, const std::string& detail, unsigned) {
+      m_Messages.push_back(text);
+      m_Details.push_back(detail);
+      return platform::kIdOk;
+    })};
   TempDir m_Profile;
   TempDir m_Program;
   TempDir m_Data;  // the user's data folder
@@ -275,24 +292,38 @@ TEST_F(SampleDownloadTest, AFailedDownloadShowsTheMessageTheReasonAndLeavesNoFil
   MakeFile(m_Served.Path() / "Zeiss_Macula.img", kZeissSize);
   const LoopbackHttpServer server(m_Served.Path().string());
   ASSERT_TRUE(server.IsRunning());
+  const std::string refusing = RefusingUrl();
   const struct {
     const char* what;
     std::string url;
     const char* item;
-    const char* reason;  // part of the status text left on screen
+    const char* file;
+    const char* reason;  // part of the status text left on screen and of the message's detail
   } cases[] = {
-    {"served too short", server.Url(), "Zeiss_ONH.img (39.0 MB)", "Received 1000 bytes where 40960000"},
-    {"served too long", server.Url(), "Zeiss_Macula2.mhd, Zeiss_Macula2.raw (39.0 MB)", "where 352 were expected"},
-    {"not on the server", server.Url(), "Topcon_ONH.fds (131.0 MB)", "404"},
-    {"URL without its closing slash", server.Url() + "folder", "Zeiss_Macula.img (39.0 MB)", "404"},
-    {"not an HTTP URL", "file://" + m_Served.Path().string() + "/", "Zeiss_Macula.img (39.0 MB)", "file"},
+    {"served too short", server.Url(), "Zeiss_ONH.img (39.0 MB)", "Zeiss_ONH.img",
+     "Received 1000 bytes where 40960000 were expected"},
+    {"served too long", server.Url(), "Zeiss_Macula2.mhd, Zeiss_Macula2.raw (39.0 MB)", "Zeiss_Macula2.mhd",
+     "where 352 were expected"},
+    {"not on the server", server.Url(), "Topcon_ONH.fds (131.0 MB)", "Topcon_ONH.fds",
+     "The server answered 404 File not found"},
+    {"URL without its closing slash", server.Url() + "folder", "Zeiss_Macula.img (39.0 MB)", "Zeiss_Macula.img",
+     "404"},
+    {"not an HTTP URL", "file://" + m_Served.Path().string() + "/", "Zeiss_Macula.img (39.0 MB)",
+     "Zeiss_Macula.img", "file"},
+    {"connection refused", refusing, "Zeiss_Macula.img (39.0 MB)", "Zeiss_Macula.img", "Couldn't connect"},
+    {"host not found", "http://nosuchhost.invalid/", "Zeiss_Macula.img (39.0 MB)", "Zeiss_Macula.img",
+     "Could not resolve host: nosuchhost.invalid"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     m_Messages.clear();
+    m_Details.clear();
     const auto frame = Window(c.url);
     OpenSample(*frame->View(), c.item);
     EXPECT_EQ(m_Messages, std::vector<std::string>{kDownloadFailed});
+    ASSERT_EQ(m_Details.size(), 1u);
+    EXPECT_EQ(m_Details.front().rfind(c.url + c.file + "\n", 0), 0u) << "the address first: " << m_Details.front();
+    EXPECT_NE(m_Details.front().find(c.reason), std::string::npos) << m_Details.front();
     EXPECT_TRUE(SampleFiles().empty());
     EXPECT_TRUE(frame->View()->GetScanPath().empty());
     EXPECT_TRUE(frame->View()->OpenDialog()->isVisible()) << "a failure leaves the dialog open";

@@ -3,6 +3,7 @@
 #include "app/CMainFrame.h"
 #include "app/CStrataviewView.h"
 #include "fixtures/DemoView.h"
+#include "fixtures/WindowWaits.h"
 #include "panes/L3D.h"
 
 #include <QtTest/QTest>
@@ -13,7 +14,7 @@
 inline bool OpenDemoWithGuideLines(fixtures::DemoView& demo)
 {
   demo.Frame().show();
-  if (!demo.MakeDemo() || !QTest::qWaitForWindowExposed(&demo.Frame()) || !demo.OpenFolder(demo.Folder()))
+  if (!demo.MakeDemo() || !fixtures::WaitExposed(demo.Frame()) || !demo.OpenFolder(demo.Folder()))
     return false;
   L3D& pane = *demo.View().Get3DPane();
   pane.Show3DAll(true);

@@ -1,6 +1,7 @@
 // The 3-D pane relies on a compatibility-profile context, GLU, GLUT spheres and
 // selection-mode picking; this checks that the stack under Xvfb provides all of them.
 #include "platform/Startup.h"
+#include "fixtures/WindowWaits.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
@@ -49,7 +50,7 @@ TEST(OpenGL, CompatibilityContextPicksAGlutSphere)
   PickWidget widget;
   widget.resize(64, 48);
   widget.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+  ASSERT_TRUE(fixtures::WaitExposed(widget));
   widget.grabFramebuffer();
   EXPECT_TRUE(widget.isValid());
   EXPECT_EQ(widget.profile, QSurfaceFormat::CompatibilityProfile);

@@ -4,6 +4,7 @@
 // another projection colour, a moved position or window).
 #include "PictureChecks.h"
 #include "panes/L3D.h"
+#include "fixtures/WindowWaits.h"
 
 #include <QWidget>
 #include <QtTest/QTest>
@@ -27,7 +28,7 @@ protected:
   {
     host.resize(640, 640);
     host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_TRUE(fixtures::WaitExposed(host));
     for (int z = 0; z < kZ; ++z)
       for (int y = 0; y < kY; ++y)
         for (int x = 0; x < kX; ++x)

@@ -4,6 +4,7 @@
 #include "data/LMarkers.h"
 #include "data/LSplineSet.h"
 #include "panes/L3D.h"
+#include "fixtures/WindowWaits.h"
 
 #include <GL/gl.h>
 #include <QWidget>
@@ -73,7 +74,7 @@ protected:
   {
     host.resize(640, 640);
     host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_TRUE(fixtures::WaitExposed(host));
     pane.CreatePane(kSide, kSide, &host);
     pane.SetVolume(size, voxels.data(), spacing, 1);
     pane.SetPosition(position);

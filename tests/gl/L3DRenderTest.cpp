@@ -5,6 +5,7 @@
 
 #include "data/LSplineSet.h"
 #include "fixtures/FixtureFiles.h"
+#include "fixtures/WindowWaits.h"
 
 #include <GL/glu.h>
 #include <QClipboard>
@@ -35,7 +36,7 @@ protected:
   {
     host.resize(640, 640);
     host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_TRUE(fixtures::WaitExposed(host));
   }
 
   void Attach(int width = 400, int height = 400)

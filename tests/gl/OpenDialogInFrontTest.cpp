@@ -6,6 +6,7 @@
 #include "fixtures/DemoView.h"
 #include "fixtures/FixtureFiles.h"
 #include "fixtures/OpenDialogSteps.h"
+#include "fixtures/WindowWaits.h"
 #include "platform/Dialogs.h"
 
 #include <QAbstractButton>
@@ -48,10 +49,10 @@ TEST(OpenDialogInFront, TheFirstScanOpenedFromTheFileTabLeavesTheDialogInFront)
   const fixtures::DemoView demo;
   ASSERT_TRUE(demo.MakeDemo());
   demo.Frame().show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&demo.Frame()));
+  ASSERT_TRUE(fixtures::WaitExposed(demo.Frame()));
   CDlgOpen& dialog = *demo.View().OpenDialog();
   demo.View().ShowOpenDialog();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  ASSERT_TRUE(fixtures::WaitExposed(dialog));
   fixtures::ChooseTab(dialog, CDlgOpen::kFileTab);
   ASSERT_LT(StackPlace(dialog), StackPlace(demo.Frame()));
 
@@ -64,7 +65,7 @@ TEST(OpenDialogInFront, TheFirstScanOpenedFromTheFileTabLeavesTheDialogInFront)
     const long place = StackPlace(dialog);
     return place >= 0 && place < StackPlace(demo.Frame());
   };
-  const bool inFront = QTest::qWaitFor(dialogInFront, 10000);
+  const bool inFront = fixtures::WaitUntil(dialogInFront);
 
   ASSERT_EQ(demo.View().GetScanPath(), scan);
   EXPECT_TRUE(dialog.isVisible());

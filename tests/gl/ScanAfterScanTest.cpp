@@ -11,6 +11,7 @@
 #include "fixtures/DemoView.h"
 #include "fixtures/FixtureFiles.h"
 #include "fixtures/TempDir.h"
+#include "fixtures/WindowWaits.h"
 #include "panes/CChildWnd.h"
 #include "panes/L3D.h"
 #include "panes/LOCTImage.h"
@@ -129,7 +130,7 @@ std::unique_ptr<CMainFrame> ShownFrame()
   frame->resize(900, 640);
   frame->View()->OnInitialUpdate();
   frame->show();
-  if (!QTest::qWaitForWindowExposed(frame.get()))
+  if (!fixtures::WaitExposed(*frame))
     return nullptr;
   return frame;
 }

@@ -10,6 +10,7 @@
 #include "fixtures/FixtureFiles.h"
 #include "fixtures/PanelSteps.h"
 #include "fixtures/TempDir.h"
+#include "fixtures/WindowWaits.h"
 #include "panes/LOCTImage.h"
 #include "panes/SliceToolsTestView.h"
 #include "platform/Dialogs.h"
@@ -47,8 +48,7 @@ protected:
   {
     DemoViewTest::SetUp();
     m_Demo.Frame().show();
-    m_Demo.Frame().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_Demo.Frame()));
+    ASSERT_TRUE(fixtures::WaitActive(m_Demo.Frame()));
   }
   void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
   {
@@ -87,8 +87,7 @@ TEST_F(Shortcuts, CtrlOShowsTheOpenDialogCtrlSRunsTheSaveDialogAndF1OpensTheHelp
   Press(Qt::Key_O, Qt::ControlModifier);
   EXPECT_TRUE(m_View.OpenDialog()->isVisible());
   m_View.OpenDialog()->reject();
-  m_Demo.Frame().activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&m_Demo.Frame()));
+  ASSERT_TRUE(fixtures::WaitActive(m_Demo.Frame()));
 
   int saveDialogs = 0;
   {

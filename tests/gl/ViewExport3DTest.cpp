@@ -3,6 +3,7 @@
 #include "app/CStrataviewView.h"
 #include "fixtures/DemoView.h"
 #include "fixtures/FixtureFiles.h"
+#include "fixtures/WindowWaits.h"
 #include "panes/CChildWnd.h"
 
 #include <QAbstractButton>
@@ -16,7 +17,7 @@ TEST(ViewExport3D, SaveWritesThePictureBesideTheScanWithoutADialog)
   const fixtures::DemoView demo{fixtures::DemoViewOptions().CountDialogs()};
   ASSERT_TRUE(demo.MakeDemo());
   demo.Frame().show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&demo.Frame()));
+  ASSERT_TRUE(fixtures::WaitExposed(demo.Frame()));
   ASSERT_TRUE(demo.OpenFolder(demo.Folder()));
   QTest::qWait(50);
   CStrataviewView& view = demo.View();

@@ -7,6 +7,7 @@
 #include "fixtures/DemoView.h"
 #include "fixtures/HeapInUse.h"
 #include "fixtures/ScanFolderFiles.h"
+#include "fixtures/WindowWaits.h"
 #include "model/ViewLayout.h"
 #include "panes/L3D.h"
 
@@ -51,7 +52,7 @@ protected:
     demo.Frame().show();
     ASSERT_TRUE(demo.MakeDemo());
     ASSERT_TRUE(WriteMarkersAndSplines(demo.Folder()));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&demo.Frame()));
+    ASSERT_TRUE(fixtures::WaitExposed(demo.Frame()));
     ASSERT_TRUE(demo.OpenFolder(demo.Folder()));
     view.RunLayout(Layout3D);
     QTest::qWait(50);

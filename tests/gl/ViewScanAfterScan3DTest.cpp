@@ -6,6 +6,7 @@
 #include "data/LOCTVolume.h"
 #include "fixtures/DemoView.h"
 #include "fixtures/HeapInUse.h"
+#include "fixtures/WindowWaits.h"
 #include "model/ViewLayout.h"
 #include "panes/L3D.h"
 
@@ -48,7 +49,7 @@ TEST(ViewScanAfterScan3D, EachScanIsDrawnAndPickedAsInAViewOfItsOwn)
 {
   const fixtures::DemoView demo;
   demo.Frame().show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&demo.Frame()));
+  ASSERT_TRUE(fixtures::WaitExposed(demo.Frame()));
   ASSERT_TRUE(demo.MakeDemo());
   const TempDir other;
   ASSERT_TRUE(fixtures::MakeDemoOfSize(other.Path().string(), 40, 60, 9));
@@ -73,7 +74,7 @@ TEST(ViewScanAfterScan3D, EachScanIsDrawnAndPickedAsInAViewOfItsOwn)
 
   const fixtures::DemoView alone;
   alone.Frame().show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&alone.Frame()));
+  ASSERT_TRUE(fixtures::WaitExposed(alone.Frame()));
   ASSERT_TRUE(ShowIn3D(alone, other.Path().string()));
   const Seen own = SeenIn(*alone.View().Get3DPane());
   EXPECT_EQ(DifferingPixels(own.picture, seen[1].picture), 0);
@@ -87,7 +88,7 @@ TEST(ViewScanAfterScan3D, AScanOfMicrometreVoxelsIsLetteredWithinThePane)
 {
   const fixtures::DemoView demo;
   demo.Frame().show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&demo.Frame()));
+  ASSERT_TRUE(fixtures::WaitExposed(demo.Frame()));
   LOCTVolume tiny;
   const int size[3] = {10, 15, 2};
   const float spacing[3] = {0.001f, 0.001f, 0.001f};

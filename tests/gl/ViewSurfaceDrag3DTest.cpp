@@ -6,6 +6,7 @@
 #include "app/CDlgData.h"
 #include "data/LSurfaces.h"
 #include "fixtures/DemoView.h"
+#include "fixtures/WindowWaits.h"
 #include "model/UnsavedEdits.h"
 #include "panes/L3D.h"
 #include "panes/LOCTImage.h"
@@ -21,7 +22,7 @@ namespace {
 bool ShowDemo(const fixtures::DemoView& demo)
 {
   demo.Frame().show();
-  if (!demo.MakeDemo() || !QTest::qWaitForWindowExposed(&demo.Frame()) || !demo.OpenFolder(demo.Folder()))
+  if (!demo.MakeDemo() || !fixtures::WaitExposed(demo.Frame()) || !demo.OpenFolder(demo.Folder()))
     return false;
   QTest::qWait(50);
   return true;
