@@ -92,7 +92,8 @@ void AnchoredDialog::showEvent(QShowEvent* event)
   if (event->spontaneous())
     return;
   KeepFrameOnScreen();
-  if (FrameMarginsOf(*this).isNull()) {
+  m_PlacedForFrame = !FrameMarginsOf(*this).isNull();
+  if (!m_PlacedForFrame) {
     m_FrameWaits = 0;
     m_FrameWatch.start(kFrameWatchInterval, this);
   }
@@ -119,10 +120,16 @@ void AnchoredDialog::timerEvent(QTimerEvent* event)
 
 // The window manager may tell the frame before the window is first drawn: the minimum it then
 // maps the window with holds the frame already.
+// Framing the window moves it (a busy machine's window manager may frame it only after the
+// frame was last looked for), so the first move with its real frame known places it again.
 bool AnchoredDialog::event(QEvent* event)
 {
   if (event->type() == QEvent::Paint || event->type() == QEvent::Move)
     FitMinimumToFrame();
+  if (event->type() == QEvent::Move && isVisible() && !m_PlacedForFrame && !FrameMarginsOf(*this).isNull()) {
+    m_PlacedForFrame = true;
+    KeepFrameOnScreen();
+  }
   return QDialog::event(event);
 }
 

@@ -37,6 +37,7 @@ private:
   static constexpr int kFrameWatchInterval = 100;  // milliseconds
   static constexpr int kFrameWaits = 300;          // thirty seconds: a busy machine's window manager
   bool m_Fitted = false;  // the first show fitted the window to the screen
+  bool m_PlacedForFrame = false;  // this show placed the window for the frame it really has
   QBasicTimer m_FrameWatch;
   int m_FrameWaits = 0;
   DialogAnchoring m_Anchoring;
