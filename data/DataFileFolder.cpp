@@ -1,6 +1,7 @@
 #include "data/DataFileFolder.h"
 
 #include "data/Diagnostics.h"
+#include "data/WriteTarget.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -235,9 +236,7 @@ std::string DataFilePath(const std::string& headerPath, const std::string& name)
 
 bool TrustedLink(const struct stat& link, const struct stat& folder)
 {
-  const uid_t user = ::geteuid();
-  return link.st_uid == user && (folder.st_uid == user || folder.st_uid == 0) &&
-         (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+  return link.st_uid == ::geteuid() && writetarget::NobodyElseWrites(folder);
 }
 
 readable::ReadableFile OpenDataFile(const std::string& headerPath, const std::string& written, uint64_t largest)

@@ -299,6 +299,39 @@ TEST(SharedWriteJourney, TheUsersOwnLinkMovedIntoTheScanFoldersPlaceAimsNoSave)
   EXPECT_TRUE(canary.Unchanged());
 }
 
+// The same after a first scan of another size was open: the second folder is the one held,
+// every save lands in it after its place is taken by the user's shortcut, and the first
+// folder, no longer open, receives nothing.
+TEST(SharedWriteJourney, AfterAnotherScanTheFolderOpenedLastIsTheOneSavedInto)
+{
+  const SharedFolder shared(0775);
+  if (!shared.Ready())
+    GTEST_SKIP() << SharedFolder::SkipReason();
+  const PrivateCanary canary;
+  const std::string first = shared.File("first"), scan = shared.File("scan");
+  ASSERT_TRUE(fixtures::MakeDemoOfSize(first, 20, 30, 5));
+  ASSERT_TRUE(fixtures::MakeSmallDemo(scan));
+  fs::create_directory_symlink(canary.Path(), shared.Path() / "shortcut");
+  fixtures::DemoView demo{fixtures::DemoViewOptions().SizeView()};
+  ASSERT_TRUE(demo.OpenFolder(first));
+  ASSERT_TRUE(demo.OpenFolder(scan));
+  const std::string firstBefore = fixtures::TreeSnapshot(first);
+  ASSERT_TRUE(shared.Rename("scan", "moved"));
+  ASSERT_TRUE(shared.Rename("shortcut", "scan"));
+
+  for (const SaveCase& save : kSaves) {
+    SCOPED_TRACE(save.what);
+    const std::string name = std::string("Demo_New") + save.suffix;
+    demo.Messages().clear();
+    fixtures::SaveWithDialog(demo.View(), save.row, scan + "/" + name);
+    EXPECT_TRUE(demo.Messages().empty()) << demo.Messages().front();
+    EXPECT_TRUE(fs::is_regular_file(shared.Path() / "moved" / name));
+  }
+  EXPECT_EQ(SavedMarkers(shared.File("moved"), "Demo_New_Markers_Vamo.xml", demo), ShownMarkers(demo.View()));
+  EXPECT_EQ(fixtures::TreeSnapshot(first), firstBefore);
+  EXPECT_TRUE(canary.Unchanged());
+}
+
 // The user's own link to a private 0600 file lay in another group folder; she moves it under
 // a result name into the user's scan folder (moving an entry into a sticky folder is
 // allowed). Every kind saved under that name is refused with a message naming it and saying
