@@ -14,6 +14,8 @@
 
 L3D::L3D(QWidget* parent) : QOpenGLWidget(parent)
 {
+  // A step of the position goes on from the picture the last paint left in the framebuffer.
+  setUpdateBehavior(QOpenGLWidget::PartialUpdate);
   // Shown from the first CreatePane on, even inside a host that is already visible.
   hide();
   // Moves without a button held reach the pane too: it takes the keyboard focus on every move.
@@ -118,6 +120,7 @@ void L3D::initializeGL()
 void L3D::ReleaseGl()
 {
   m_EditedRows = Scene3DEditedRows();
+  m_FrameGuideLines.reset();
   if (!isValid())
     return;
   makeCurrent();
@@ -147,9 +150,16 @@ void L3D::paintEvent(QPaintEvent* event)
   m_BackgroundOnly = false;
 }
 
+// A new framebuffer holds nothing of the last paint.
+void L3D::resizeGL(int, int)
+{
+  m_FrameGuideLines.reset();
+}
+
 void L3D::paintGL()
 {
   if (m_BackgroundOnly) {
+    m_FrameGuideLines.reset();
     BeginScene(true);
     EndScene();
     return;
@@ -167,6 +177,7 @@ void L3D::paintGL()
   EndListBeingCompiled();
   m_Buffers.Release();
   m_Layer.Release();
+  m_FrameGuideLines.reset();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
@@ -269,9 +280,12 @@ void L3D::RenderScene()
   if (!m_Selecting) {
     m_LastKeptPicture = KeptPicture::NotKept;
     m_LastFrameKept = false;
+    m_LastRowsLaidBack = false;
   }
   if (LayerApplies() && RenderFromLayer())
     return;
+  // This render leaves nothing in the framebuffer a later one could go on from.
+  m_FrameGuideLines.reset();
   BeginScene(true);
   DrawGeometry(SceneBuffers3D::Cells::All);
   DrawPlanes();

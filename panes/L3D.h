@@ -100,6 +100,9 @@ public:
   // Whether the last ordinary render went on from the frame the one before left, drawing only
   // the guide-line cells whose colour changed, for benchmarks and tests.
   bool LastFrameKept() const { return m_LastFrameKept; }
+  // Whether the last ordinary render laid the kept picture back over the red guide-line rows
+  // that left the band, instead of drawing their cells again, for benchmarks and tests.
+  bool LastRowsLaidBack() const { return m_LastRowsLaidBack; }
   // Whether the pane holds OpenGL objects of its own (buffers, textures, kept pictures,
   // letters): from its first paint of a scan until the next scan is applied, for tests.
   bool HoldsGlResources() const;
@@ -143,6 +146,7 @@ public:
 
 protected:
   void initializeGL() override;
+  void resizeGL(int width, int height) override;
   void paintEvent(QPaintEvent* event) override;
   void paintGL() override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -197,6 +201,8 @@ private:
   // The guide-line cells over a picture that shows those of `shown`: the cells whose colour
   // changed since, or with the skipping off (where `shown` is none) every guide-line cell.
   void DrawSurfaceGuideLines(const SceneBuffers3D::GuideLineCells& shown);
+  unsigned RestoreLeavingRows(const SceneBuffers3D::GuideLineCells& shown);
+  void ClearRowTags();
   // The tiles of the kept picture's surface pixels in the current transform, read from its
   // stencil at the first use after it was drawn; none when they are not used.
   const GuideCellTiles* GuideTiles();
@@ -247,12 +253,14 @@ private:
   // when that paint drew more (planes) or did not end.
   std::optional<SceneBuffers3D::GuideLineCells> m_FrameGuideLines;
   bool m_LastFrameKept = false;
+  bool m_LastRowsLaidBack = false;
 
   // The stencil value of surface cells in the kept pictures: 4 (surface + 1) + the part (0
   // rows before the left-out ones, 1 the left-out rows or a whole surface, 2 rows after
   // them), which orders the values as the cells are drawn; the guide lines read the surface
-  // alone.
+  // alone, and in the frame the part's bits hold the row tags of the guide lines instead.
   static GLint SurfaceStencil(int surface, int part) { return 4 * (surface + 1) + part; }
   static constexpr GLuint kSurfaceStencilMask = 0xFC;
+  static constexpr GLuint kRowTagMask = 0x03;
   static_assert(Scene3DEditedRows::kSurfaces == kMaxSurfaces, "a row range per surface the scene shows");
 };

@@ -60,11 +60,14 @@ bool L3D::RenderFromLayer()
   // Unless it holds planes too, the frame the last paint left is the kept picture with that
   // paint's guide lines: going on from it, only the cells whose guide-line colour changed are
   // drawn again.
+  const GLuint frame = static_cast<GLuint>(target);
   const std::optional<SceneBuffers3D::GuideLineCells> shown = std::exchange(m_FrameGuideLines, std::nullopt);
-  const bool fromLastFrame = m_SkipUnseenGuideCells && shown && m_Layer.BindFrameAsLeft();
+  const bool fromLastFrame = m_SkipUnseenGuideCells && shown && m_Layer.BindFrameAsLeft(frame);
   m_LastFrameKept = fromLastFrame;
-  if (!fromLastFrame)
-    m_Layer.BindFrameFromLayer();
+  if (!fromLastFrame) {
+    m_Layer.BindFrameFromLayer(frame);
+    ClearRowTags();
+  }
   BeginScene(false);
   DrawSurfaceGuideLines(fromLastFrame ? *shown : SceneBuffers3D::GuideLineCells());
   const bool planes = Flag(SceneFlag::PlaneXY) || Flag(SceneFlag::PlaneZY) || Flag(SceneFlag::PlaneXZ);
@@ -72,7 +75,6 @@ bool L3D::RenderFromLayer()
   if (!planes)
     m_FrameGuideLines = Flag(SceneFlag::Surfaces) ? SceneBuffers3D::GuideLineCells::Of(*this)
                                                    : SceneBuffers3D::GuideLineCells();
-  m_Layer.CopyFrameTo(static_cast<GLuint>(target));
   EndScene();
   return true;
 }
@@ -153,29 +155,72 @@ void L3D::DrawLeftOutRows(const Scene3DEditedRows::Rows& rows)
 
 // A guide-line cell shows where its surface's own triangle won the depth test: same depth,
 // and the stencil naming that surface. A cell drawn in its own colour there gives back the
-// kept picture's pixels.
+// kept picture's pixels; so does the kept picture laid over the pixels of a red row that
+// leaves the band, found by the row's tag, which spares drawing that row again.
 void L3D::DrawSurfaceGuideLines(const SceneBuffers3D::GuideLineCells& shown)
 {
   if (!Flag(SceneFlag::Surfaces) || SceneBuffers3D::GuideLineCells::Of(*this) == shown)
     return;
   glPushAttrib(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_ENABLE_BIT);
+  glEnable(GL_STENCIL_TEST);
+  const unsigned restored = m_SkipUnseenGuideCells ? RestoreLeavingRows(shown) : 0u;
+  m_LastRowsLaidBack = restored != 0;
   glDepthFunc(GL_EQUAL);
   glDepthMask(GL_FALSE);
-  glEnable(GL_STENCIL_TEST);
-  glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+  glStencilMask(kRowTagMask);
   const GuideCellTiles* tiles = GuideTiles();
   const int count = SurfaceCount();
   for (int i = 0; i < count; ++i) {
     if (!SurfaceShown(i))
       continue;
-    glStencilFunc(GL_EQUAL, SurfaceStencil(i, 0), kSurfaceStencilMask);
+    const auto mark = [i](int tag) { glStencilFunc(GL_EQUAL, SurfaceStencil(i, 0) | tag, kSurfaceStencilMask); };
+    mark(0);
     if (m_SkipUnseenGuideCells)
-      m_Buffers.DrawGuideLineChanges(*this, i, shown, tiles);
+      m_Buffers.DrawGuideLineChanges(*this, i, shown, restored, tiles, mark);
     else
-      m_Buffers.DrawSurface(*this, i, SceneBuffers3D::Cells::GuideLines);
+      m_Buffers.DrawSurface(*this, i, SceneBuffers3D::Cells::GuideLines, {0, SceneBuffers3D::kAllRows}, mark);
   }
   glPopAttrib();
   m_HasMaterial = false;
+}
+
+// The tags of the red rows leaving the band whose pixels took back the kept picture's colour
+// (and the tag 0): none when the context cannot lay it over them.
+unsigned L3D::RestoreLeavingRows(const SceneBuffers3D::GuideLineCells& shown)
+{
+  const unsigned leaving =
+      SceneBuffers3D::LeavingRowTags(shown.On(*this), SceneBuffers3D::GuideLineCells::Of(*this));
+  if (leaving == 0)
+    return 0;
+  glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_LIGHTING_BIT);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_BLEND);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_ZERO);
+  glStencilMask(kRowTagMask);
+  unsigned restored = 0;
+  for (int tag = 1; tag <= 3; ++tag) {
+    if (!(leaving >> tag & 1u))
+      continue;
+    glStencilFunc(GL_EQUAL, tag, kRowTagMask);
+    if (!m_Layer.RestoreFromLayer())
+      break;
+    restored |= 1u << tag;
+  }
+  glPopAttrib();
+  return restored;
+}
+
+// The frame started from the kept picture holds the parts of its stencil where the row tags go.
+void L3D::ClearRowTags()
+{
+  glPushAttrib(GL_STENCIL_BUFFER_BIT | GL_SCISSOR_BIT);
+  glDisable(GL_SCISSOR_TEST);
+  glStencilMask(kRowTagMask);
+  glClearStencil(0);
+  glClear(GL_STENCIL_BUFFER_BIT);
+  glPopAttrib();
 }
 
 const GuideCellTiles* L3D::GuideTiles()

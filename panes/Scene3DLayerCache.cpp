@@ -13,17 +13,14 @@ bool Scene3DLayerCache::Prepare(int width, int height)
   if (m_Layer.framebuffer && width == m_Width && height == m_Height)
     return true;
   Free(m_Layer);
-  Free(m_Frame);
   Free(m_Base);
   Invalidate();
   m_Width = width;
   m_Height = height;
   // A context without complete offscreen buffers of this kind never gets them later.
-  m_Usable = Make(m_Layer) && Make(m_Frame);
-  if (!m_Usable) {
+  m_Usable = Make(m_Layer);
+  if (!m_Usable)
     Free(m_Layer);
-    Free(m_Frame);
-  }
   return m_Usable;
 }
 
@@ -32,15 +29,18 @@ bool Scene3DLayerCache::Make(Target& t)
   GLint previous = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
   glGenFramebuffers(1, &t.framebuffer);
-  glGenRenderbuffers(1, &t.colour);
+  glGenTextures(1, &t.colour);
   glGenRenderbuffers(1, &t.depthStencil);
-  glBindRenderbuffer(GL_RENDERBUFFER, t.colour);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, m_Width, m_Height);
+  glBindTexture(GL_TEXTURE_2D, t.colour);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_Width, m_Height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glBindTexture(GL_TEXTURE_2D, 0);
   glBindRenderbuffer(GL_RENDERBUFFER, t.depthStencil);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, m_Width, m_Height);
   glBindRenderbuffer(GL_RENDERBUFFER, 0);
   glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.colour);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.colour, 0);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depthStencil);
   const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
@@ -51,8 +51,8 @@ void Scene3DLayerCache::Free(Target& t)
 {
   if (t.framebuffer)
     glDeleteFramebuffers(1, &t.framebuffer);
-  const GLuint buffers[2] = {t.colour, t.depthStencil};
-  glDeleteRenderbuffers(2, buffers);
+  glDeleteTextures(1, &t.colour);
+  glDeleteRenderbuffers(1, &t.depthStencil);
   t = Target();
 }
 
@@ -94,25 +94,82 @@ void Scene3DLayerCache::BindLayerFromBase()
   glBindFramebuffer(GL_FRAMEBUFFER, m_Layer.framebuffer);
 }
 
-void Scene3DLayerCache::BindFrameFromLayer()
+void Scene3DLayerCache::BindFrameFromLayer(GLuint frame)
 {
-  Copy(m_Layer, m_Frame.framebuffer, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  glBindFramebuffer(GL_FRAMEBUFFER, m_Frame.framebuffer);
+  Copy(m_Layer, frame, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  glBindFramebuffer(GL_FRAMEBUFFER, frame);
+  m_Frame = frame;
   m_FrameFromLayer = m_Valid;
 }
 
-bool Scene3DLayerCache::BindFrameAsLeft()
+bool Scene3DLayerCache::BindFrameAsLeft(GLuint frame)
 {
-  if (!m_FrameFromLayer || !m_Frame.framebuffer)
+  if (!m_FrameFromLayer || frame != m_Frame)
     return false;
-  glBindFramebuffer(GL_FRAMEBUFFER, m_Frame.framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, frame);
   return true;
 }
 
-void Scene3DLayerCache::CopyFrameTo(GLuint target)
+bool Scene3DLayerCache::PrepareRestoreProgram()
 {
-  Copy(m_Frame, target, GL_COLOR_BUFFER_BIT);
-  glBindFramebuffer(GL_FRAMEBUFFER, target);
+  if (m_RestoreTried)
+    return m_RestoreProgram != 0;
+  m_RestoreTried = true;
+  static const char* const source = R"(#version 130
+uniform sampler2D picture;
+void main()
+{
+  gl_FragColor = texelFetch(picture, ivec2(gl_FragCoord.xy), 0);
+}
+)";
+  const GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  const GLuint program = ok ? glCreateProgram() : 0;
+  if (program) {
+    glAttachShader(program, shader);
+    glLinkProgram(program);
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  }
+  glDeleteShader(shader);
+  if (!ok) {
+    glDeleteProgram(program);
+    return false;
+  }
+  m_RestoreProgram = program;
+  return true;
+}
+
+// One quad over the whole frame, each pixel the kept picture's own.
+bool Scene3DLayerCache::RestoreFromLayer()
+{
+  if (!m_Layer.colour || !PrepareRestoreProgram())
+    return false;
+  glPushAttrib(GL_TEXTURE_BIT | GL_TRANSFORM_BIT);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, m_Layer.colour);
+  glUseProgram(m_RestoreProgram);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glBegin(GL_TRIANGLE_STRIP);
+  glVertex2f(-1.0f, -1.0f);
+  glVertex2f(1.0f, -1.0f);
+  glVertex2f(-1.0f, 1.0f);
+  glVertex2f(1.0f, 1.0f);
+  glEnd();
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glUseProgram(0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glPopAttrib();
+  return true;
 }
 
 std::vector<uint8_t> Scene3DLayerCache::KeptStencil() const
@@ -151,8 +208,11 @@ void Scene3DLayerCache::Copy(const Target& from, GLuint to, GLbitfield what) con
 void Scene3DLayerCache::Release()
 {
   Free(m_Layer);
-  Free(m_Frame);
   Free(m_Base);
+  glDeleteProgram(m_RestoreProgram);
+  m_RestoreProgram = 0;
+  m_RestoreTried = false;
+  m_Frame = 0;
   m_Width = 0;
   m_Height = 0;
   m_Usable = true;

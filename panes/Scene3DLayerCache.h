@@ -10,10 +10,12 @@
 // edit moves: each step of the edit starts the kept picture from it and draws only those
 // rows again.
 //
-// A paint renders into a frame buffer of the same size, started from the kept picture, and
-// copies its colour to the target. The frame keeps what the last paint left in it, so that
-// the next one may start from that instead, while the kept picture is the same. Every call
-// needs the pane's context current; Release frees the GL objects.
+// A paint renders into the pane's own framebuffer (the frame), started from the kept picture.
+// The frame keeps what the last paint left in it, so that the next one may start from that
+// instead, while the kept picture is the same and the frame is the same framebuffer; and
+// where that paint coloured pixels over the kept picture, the kept picture's colour can be
+// laid back over them, chosen by the stencil. Every call needs the pane's context current;
+// Release frees the GL objects.
 #include <GL/gl.h>
 #include <cstdint>
 #include <vector>
@@ -40,40 +42,48 @@ public:
   void KeptBase(std::vector<uint8_t> inputs);
   // Binds the kept picture's buffer started from the picture without the edited rows.
   void BindLayerFromBase();
-  // Binds the frame buffer started from the kept picture: colour, depth and stencil.
-  void BindFrameFromLayer();
-  // Binds the frame buffer as the last paint left it, when it was started from the kept
-  // picture as it still is; false, with nothing bound, otherwise.
-  bool BindFrameAsLeft();
-  // Copies the frame's colour into framebuffer `target` and binds that.
-  void CopyFrameTo(GLuint target);
+  // Binds framebuffer `frame`, of the kept picture's size, started from the kept picture:
+  // colour, depth and stencil.
+  void BindFrameFromLayer(GLuint frame);
+  // Binds framebuffer `frame` as the last paint left it, when that paint started it from the
+  // kept picture as it still is; false, with nothing bound, otherwise.
+  bool BindFrameAsLeft(GLuint frame);
+  // The frame is no longer as the last paint through the kept picture left it.
+  void ForgetFrame() { m_FrameFromLayer = false; }
+  // The kept picture's colour over the framebuffer bound, wherever the stencil test set by
+  // the caller passes (depth test, lighting and blending off): false, with nothing drawn, when
+  // the context runs no fragment programs.
+  bool RestoreFromLayer();
   // The kept picture's stencil, a byte per pixel, rows from the bottom up.
   std::vector<uint8_t> KeptStencil() const;
   int Width() const { return m_Width; }
   int Height() const { return m_Height; }
   void Invalidate() { m_Valid = m_BaseValid = m_FrameFromLayer = false; }
   void Release();
-  bool Held() const { return m_Layer.framebuffer || m_Frame.framebuffer || m_Base.framebuffer; }
+  bool Held() const { return m_Layer.framebuffer || m_Base.framebuffer || m_RestoreProgram; }
 
 private:
   struct Target {
     GLuint framebuffer = 0;
-    GLuint colour = 0;
+    GLuint colour = 0;  // a texture, so that the picture can be drawn from
     GLuint depthStencil = 0;
   };
   bool Make(Target& t);
+  bool PrepareRestoreProgram();
   void Free(Target& t);
   void Copy(const Target& from, GLuint to, GLbitfield what) const;
 
   Target m_Layer;
-  Target m_Frame;
   Target m_Base;
   int m_Width = 0;
   int m_Height = 0;
   bool m_Usable = true;
   bool m_Valid = false;
   std::vector<uint8_t> m_Inputs;
+  GLuint m_Frame = 0;              // the framebuffer the last paint drew in
   bool m_FrameFromLayer = false;  // the frame was started from the kept picture as it is
+  GLuint m_RestoreProgram = 0;
+  bool m_RestoreTried = false;
   bool m_BaseValid = false;
   std::vector<uint8_t> m_BaseInputs;
 };

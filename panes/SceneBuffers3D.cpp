@@ -499,6 +499,20 @@ SceneBuffers3D::GuideLineCells SceneBuffers3D::GuideLineCells::Of(const Scene3D&
           RowRange{p[2] - 1, p[2] + 1}.Within(scene.Size()[2] - 1)};
 }
 
+SceneBuffers3D::GuideLineCells SceneBuffers3D::GuideLineCells::On(const Scene3D& scene) const
+{
+  return {columns.Within(scene.Size()[0] - 1), rows.Within(scene.Size()[2] - 1)};
+}
+
+unsigned SceneBuffers3D::LeavingRowTags(const GuideLineCells& before, const GuideLineCells& now)
+{
+  unsigned leaving = 0;
+  unsigned staying = 0;
+  for (int z = before.rows.first; z <= before.rows.last; ++z)
+    (now.rows.Contains(z) ? staying : leaving) |= 1u << RowTag(z);
+  return leaving & ~staying;
+}
+
 SceneBuffers3D::CellColour SceneBuffers3D::GuideLineCells::ColourOf(int x, int z) const
 {
   if (columns.Contains(x))
@@ -523,25 +537,37 @@ void DrawPlain(GLuint colours, const std::vector<Material3D>& materials, const s
 }
 
 // From the index buffer bound: the cells of both guide lines in their colours over the
-// surface's own.
-void DrawGuideColours(const Scene3D& scene, const Material3D& own, const CellRuns& green, const CellRuns& red)
+// surface's own, the red ones by the tag of their row (runs of cells for tags 1 to 3), row by
+// row as every red cell is drawn: where two cells meet a pixel at one depth, the later one
+// shows.
+void DrawGuideColours(const Scene3D& scene, const Material3D& own, const CellRuns& green,
+                      const std::array<CellRuns, 3>& red, const SceneBuffers3D::RowMarker& mark)
 {
   const std::array<int, 3> p = scene.Position();
   Material3D m = own;
   scene.SetGuideLineMaterial(0, p[0], m);
+  mark(0);
   ApplyMaterial(m);
   green.Draw();
   m = own;
   scene.SetGuideLineMaterial(p[2], p[0] + 3, m);
   ApplyMaterial(m);
-  red.Draw();
+  const RowRange rows = SceneBuffers3D::GuideLineCells::Of(scene).rows;
+  for (int z = rows.first; z <= rows.last; ++z) {
+    const CellRuns& runs = red[static_cast<size_t>(SceneBuffers3D::RowTag(z) - 1)];
+    if (runs.Cells() == 0)
+      continue;
+    mark(SceneBuffers3D::RowTag(z));
+    runs.Draw();
+  }
 }
 
 }  // namespace
 
 // The cells along the guide lines take their colours from the same buffers: cells within one
 // column of the position green, then cells within one row of it red.
-void SceneBuffers3D::DrawSurface(const Scene3D& scene, int surface, Cells cells, RowRange rows)
+void SceneBuffers3D::DrawSurface(const Scene3D& scene, int surface, Cells cells, RowRange rows,
+                                 const RowMarker& mark)
 {
   const int sx = scene.Size()[0];
   const int sz = scene.Size()[2];
@@ -556,7 +582,7 @@ void SceneBuffers3D::DrawSurface(const Scene3D& scene, int surface, Cells cells,
   // The plain cells by material, in runs of cells that share it.
   std::vector<CellRuns> plain(std::max<size_t>(1, buffer.materials.size()));
   CellRuns green;
-  CellRuns red;
+  std::array<CellRuns, 3> red;
   const auto addPlain = [&](size_t first, size_t count) {
     if (cells == Cells::GuideLines)
       return;
@@ -579,7 +605,7 @@ void SceneBuffers3D::DrawSurface(const Scene3D& scene, int surface, Cells cells,
     const bool redRow = guides.rows.Contains(z);
     const auto side = [&](size_t x0, size_t count) {
       if (redRow)
-        red.Add(row + x0, count);
+        red[static_cast<size_t>(RowTag(z) - 1)].Add(row + x0, count);
       else
         addPlain(row + x0, count);
     };
@@ -601,7 +627,7 @@ void SceneBuffers3D::DrawSurface(const Scene3D& scene, int surface, Cells cells,
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, Indices(scene, buffer.overUndefined));
   if (cells != Cells::GuideLines)
     DrawPlain(buffer.colours, buffer.materials, plain);
-  DrawGuideColours(scene, buffer.material, green, red);
+  DrawGuideColours(scene, buffer.material, green, red, mark ? mark : [](int) {});
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   glPopClientAttrib();
@@ -610,7 +636,9 @@ void SceneBuffers3D::DrawSurface(const Scene3D& scene, int surface, Cells cells,
   // whole surface at a time keeps its working memory to one surface's triangles instead of
   // all of them (about 20 MiB at a full-size scan with eleven surfaces), and its threads start
   // rasterising while the next surface is set up. Small draws are left to go together.
-  size_t drawn = green.Cells() + red.Cells();
+  size_t drawn = green.Cells();
+  for (const CellRuns& runs : red)
+    drawn += runs.Cells();
   for (const CellRuns& runs : plain)
     drawn += runs.Cells();
   if (drawn >= kCellsWorthAFlush)
@@ -618,7 +646,7 @@ void SceneBuffers3D::DrawSurface(const Scene3D& scene, int surface, Cells cells,
 }
 
 void SceneBuffers3D::DrawGuideLineChanges(const Scene3D& scene, int surface, const GuideLineCells& shown,
-                                          const GuideCellTiles* tiles)
+                                          unsigned restored, const GuideCellTiles* tiles, const RowMarker& mark)
 {
   const int sx = scene.Size()[0];
   const int sz = scene.Size()[2];
@@ -626,10 +654,10 @@ void SceneBuffers3D::DrawGuideLineChanges(const Scene3D& scene, int surface, con
     return;
   const SurfaceBuffer& buffer = m_Surfaces[static_cast<size_t>(surface)];
   // Cells beyond this grid (guide lines shown over a larger one) have nothing to give back.
-  const GuideLineCells before{shown.columns.Within(sx - 1), shown.rows.Within(sz - 1)};
+  const GuideLineCells before = shown.On(scene);
   const GuideLineCells now = GuideLineCells::Of(scene);
   if (buffer.vertices && !(now == before))
-    DrawCellLists(scene, buffer, ChangedGuideLineCells(scene, surface, buffer, before, now, tiles));
+    DrawCellLists(scene, buffer, ChangedGuideLineCells(scene, surface, buffer, before, restored, now, tiles), mark);
 }
 
 // Only the cells of the guide lines before and now can change colour: the rows that joined or
@@ -637,6 +665,7 @@ void SceneBuffers3D::DrawGuideLineChanges(const Scene3D& scene, int surface, con
 std::vector<std::vector<GLuint>> SceneBuffers3D::ChangedGuideLineCells(const Scene3D& scene, int surface,
                                                                        const SurfaceBuffer& buffer,
                                                                        const GuideLineCells& before,
+                                                                       unsigned restored,
                                                                        const GuideLineCells& now,
                                                                        const GuideCellTiles* tiles) const
 {
@@ -645,10 +674,14 @@ std::vector<std::vector<GLuint>> SceneBuffers3D::ChangedGuideLineCells(const Sce
   const size_t columns = static_cast<size_t>(sx - 1);
   const size_t cells = columns * static_cast<size_t>(sz - 1);
   const size_t plainLists = std::max<size_t>(1, buffer.materials.size());
-  std::vector<std::vector<GLuint>> lists(plainLists + 2);
+  std::vector<std::vector<GLuint>> lists(plainLists + 4);
+  const auto shownColour = [&](int x, int z) {
+    const CellColour colour = before.ColourOf(x, z);
+    return colour == CellColour::Red && (restored >> RowTag(z) & 1u) ? CellColour::Plain : colour;
+  };
   const auto visit = [&](int x, int z) {
     const CellColour colour = now.ColourOf(x, z);
-    if (colour == before.ColourOf(x, z))
+    if (colour == shownColour(x, z))
       return;
     const size_t cell = static_cast<size_t>(z) * columns + static_cast<size_t>(x);
     const auto corners = [&] {
@@ -659,7 +692,7 @@ std::vector<std::vector<GLuint>> SceneBuffers3D::ChangedGuideLineCells(const Sce
     };
     if (tiles && !tiles->MayShow(surface, cell, cells, corners))
       return;
-    size_t list = plainLists + (colour == CellColour::Green ? 0 : 1);
+    size_t list = plainLists + (colour == CellColour::Green ? 0 : static_cast<size_t>(RowTag(z)));
     if (colour == CellColour::Plain)
       list = buffer.cellMaterials.empty() ? 0 : buffer.cellMaterials[cell];
     AppendCellIndices(scene, buffer.overUndefined, x, z, lists[list]);
@@ -682,7 +715,7 @@ std::vector<std::vector<GLuint>> SceneBuffers3D::ChangedGuideLineCells(const Sce
 // The lists one after another in one buffer: in runs of the shared index buffer the cells
 // would be split into a draw per gap.
 void SceneBuffers3D::DrawCellLists(const Scene3D& scene, const SurfaceBuffer& buffer,
-                                   const std::vector<std::vector<GLuint>>& lists)
+                                   const std::vector<std::vector<GLuint>>& lists, const RowMarker& mark)
 {
   std::vector<GLuint> indices;
   std::vector<CellRuns> runs(lists.size());
@@ -701,9 +734,11 @@ void SceneBuffers3D::DrawCellLists(const Scene3D& scene, const SurfaceBuffer& bu
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_GuideIndices);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
                GL_STREAM_DRAW);
-  const size_t plainLists = lists.size() - 2;
+  const size_t plainLists = lists.size() - 4;
+  mark(0);
   DrawPlain(buffer.colours, buffer.materials, {runs.begin(), runs.begin() + static_cast<ptrdiff_t>(plainLists)});
-  DrawGuideColours(scene, buffer.material, runs[plainLists], runs[plainLists + 1]);
+  DrawGuideColours(scene, buffer.material, runs[plainLists],
+                   {runs[plainLists + 1], runs[plainLists + 2], runs[plainLists + 3]}, mark);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   glPopClientAttrib();

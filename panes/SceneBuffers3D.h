@@ -16,6 +16,7 @@
 #include <GL/gl.h>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class SceneBuffers3D {
@@ -36,8 +37,11 @@ public:
   // their own colours as if the guide lines were off, or only the guide-line cells.
   enum class Cells { All, Plain, GuideLines };
   // Surface `surface` from its buffers as they were last brought up to date, lit with the
-  // current light: all its cell rows, or those of `rows`.
-  void DrawSurface(const Scene3D& scene, int surface, Cells cells, RowRange rows = RowRange{0, kAllRows});
+  // current light: all its cell rows, or those of `rows`; `mark`, when given, is told the tag
+  // of each group of guide-line cells before it is drawn.
+  using RowMarker = std::function<void(int tag)>;
+  void DrawSurface(const Scene3D& scene, int surface, Cells cells, RowRange rows = RowRange{0, kAllRows},
+                   const RowMarker& mark = nullptr);
   // The cells the guide lines colour: the columns within one of the position's (green) and,
   // beside them, the rows within one of its (red); none while the guide lines are hidden.
   enum class CellColour { Plain, Green, Red };
@@ -46,15 +50,25 @@ public:
     RowRange rows;
 
     static GuideLineCells Of(const Scene3D& scene);
+    // Those on a grid of the scene's size: guide lines shown over a larger one reach beyond.
+    GuideLineCells On(const Scene3D& scene) const;
     CellColour ColourOf(int x, int z) const;
     bool operator==(const GuideLineCells& o) const { return columns == o.columns && rows == o.rows; }
   };
+  // A picture that shows guide lines marks the pixels of each red row with the row's tag
+  // (1 to 3, so that the rows of one red band differ), every other pixel with 0; the tags in
+  // `tags` are bits 1 << tag.
+  static int RowTag(int z) { return z % 3 + 1; }
+  // The tags whose pixels can take back their own colour, as the guide lines go from `before`
+  // to `now`: those of the red rows that leave the band, unless a row staying has the tag.
+  static unsigned LeavingRowTags(const GuideLineCells& before, const GuideLineCells& now);
   // The cells of surface `surface` whose colour differs between the guide lines `shown` and
-  // those now, each in its colour now: over a picture showing the guide lines `shown`, what
-  // makes it show those now (over a plain picture, with none shown, every guide-line cell).
-  // With `tiles`, the cells they tell cannot show are left out.
-  void DrawGuideLineChanges(const Scene3D& scene, int surface, const GuideLineCells& shown,
-                            const GuideCellTiles* tiles);
+  // those now, each in its colour now: over a picture showing the guide lines `shown`, less
+  // the red rows of the tags `restored`, which show their own colour again, what makes it
+  // show those now (over a plain picture, with none shown, every guide-line cell). With
+  // `tiles`, the cells they tell cannot show are left out.
+  void DrawGuideLineChanges(const Scene3D& scene, int surface, const GuideLineCells& shown, unsigned restored,
+                            const GuideCellTiles* tiles, const RowMarker& mark);
   // A label mesh in its colour; nothing without vertices.
   void DrawMesh(const Scene3D& scene, bool vessel);
   // A volume plane: its slab means in a texture, the window applied by a grey table on the
@@ -122,14 +136,16 @@ private:
   };
 
   void BuildVertices(const Scene3D& scene, int surface, SurfaceBuffer& buffer, const GridRegion& points);
-  // The cells of a surface whose colour differs between the guide lines `before` and `now`,
-  // less those the tiles tell cannot show, as indices: a list for each of its plain materials
-  // (one where the colour buffer holds them), then the green and the red list.
+  // The cells of a surface whose colour differs between the guide lines `before` (less the red
+  // rows of the tags `restored`) and `now`, less those the tiles tell cannot show, as indices:
+  // a list for each of its plain materials (one where the colour buffer holds them), then the
+  // green list and a red list for each row tag.
   std::vector<std::vector<GLuint>> ChangedGuideLineCells(const Scene3D& scene, int surface, const SurfaceBuffer& buffer,
-                                                         const GuideLineCells& before, const GuideLineCells& now,
-                                                         const GuideCellTiles* tiles) const;
-  // Lists as ChangedGuideLineCells gives them, each in its colour.
-  void DrawCellLists(const Scene3D& scene, const SurfaceBuffer& buffer, const std::vector<std::vector<GLuint>>& lists);
+                                                         const GuideLineCells& before, unsigned restored,
+                                                         const GuideLineCells& now, const GuideCellTiles* tiles) const;
+  // Lists as ChangedGuideLineCells gives them, each in its colour and marked with its tag.
+  void DrawCellLists(const Scene3D& scene, const SurfaceBuffer& buffer, const std::vector<std::vector<GLuint>>& lists,
+                     const RowMarker& mark);
   // The index buffer for surfaces with the given flag, built again when the mask changed.
   GLuint Indices(const Scene3D& scene, bool overUndefined);
   void BuildColours(const Scene3D& scene, int surface, SurfaceBuffer& buffer);

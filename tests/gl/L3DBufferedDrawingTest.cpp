@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <gtest/gtest.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -417,6 +418,12 @@ TEST_F(BufferedScene, GuideLinesMovedStepByStepShowWhatEveryCellDrawnShows)
     {"a step seen from behind", [&] { --position[2]; }, true},
     {"a surface hidden", [&] { pane.SetShowSurface(1, false); every.SetShowSurface(1, false); }, false},
     {"a step with it hidden", [&] { position[0] = 3; }, true},
+    {"zoomed in", [&] { pane.Camera().distance = every.Camera().distance = every.Camera().distance * 0.7; }, false},
+    {"a step zoomed in", [&] { ++position[2]; }, true},
+    // The pane repaints as it is resized, in a framebuffer of the new size.
+    {"a wider pane", [&] { pane.resize(470, 320); every.resize(470, 320); }, true},
+    {"a step in it", [&] { --position[2]; }, true},
+    {"a jump of B-scans in it", [&] { position[2] += 5; }, true},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.what);
@@ -442,6 +449,8 @@ TEST_F(BufferedScene, AWholeSweepForwardAndBackShowsWhatEveryCellDrawnShows)
   for (L3D* p : {&pane, &every})
     for (SceneFlag f : {SceneFlag::Surfaces, SceneFlag::GuideLines})
       p->SetFlag(f, true);
+  // The red band of B-scan z: its cell rows within one of z.
+  const auto band = [](int z) { return std::pair{std::max(z - 1, 0), std::min(z + 1, kZ - 2)}; };
   for (const float turn : {25.0f, 180.0f}) {
     SCOPED_TRACE(turn);
     pane.Rotation().accumulated = every.Rotation().accumulated = Tilted(35.0f, turn);
@@ -455,6 +464,10 @@ TEST_F(BufferedScene, AWholeSweepForwardAndBackShowsWhatEveryCellDrawnShows)
       position[2] = sweep[i];
       const QImage kept = pane.RenderToImage();
       EXPECT_EQ(pane.LastFrameKept(), i > 0);
+      // A row that left the band takes back the kept picture's pixels rather than being drawn.
+      const bool rowLeft = i > 0 && (band(sweep[i - 1]).first < band(sweep[i]).first ||
+                                     band(sweep[i - 1]).second > band(sweep[i]).second);
+      EXPECT_EQ(pane.LastRowsLaidBack(), rowLeft);
       ASSERT_FALSE(kept.isNull());
       EXPECT_EQ(DifferingPixels(every.RenderToImage(), kept), 0);
     }
