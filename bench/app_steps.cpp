@@ -2,7 +2,7 @@
 // opened folder is drawn and until the window is first on the screen with a slice pane, beside
 // reading every file of the folder into fresh buffers; the 3-D pane's CPU per B-scan step
 // through the whole scan, forward and back, drawing only the guide-line cells that change and
-// can show, beside drawing every one of them; then 2-D steps (the next B-scan from the scroll
+// can show, beside drawing every one of them, with the whole process's CPU per step; then 2-D steps (the next B-scan from the scroll
 // bar, a window drag step in the B-scan pane) and a surface-drag step in the B-scan pane with
 // the 3-D pane shown (through its kept picture, drawn in full from its buffers, and cell by
 // cell) and hidden, each timed until all their paints are done with this thread's CPU time
@@ -201,11 +201,20 @@ StepTimes StepMs(PaintTimer& app, int steps, Step step)
   return total;
 }
 
-// The watched widget's CPU per step of a scroll bar, one value at a time from `from` to `to`.
+double ProcessCpuMs()
+{
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The watched widget's CPU per step of a scroll bar, one value at a time from `from` to `to`,
+// and the whole process's CPU per step (every pane, and the driver's own threads).
 struct Sweep {
   double meanMs = 0.0;
   double maxMs = 0.0;
   int worstAt = 0;  // the value the costliest step went to
+  double processMs = 0.0;
 };
 
 Sweep SweepCpu(PaintTimer& app, QScrollBar& bar, int from, int to)
@@ -214,6 +223,7 @@ Sweep SweepCpu(PaintTimer& app, QScrollBar& bar, int from, int to)
   Settle(app);
   Sweep sweep;
   const int direction = to > from ? 1 : -1;
+  const double process = ProcessCpuMs();
   for (int value = from + direction; value != to + direction; value += direction) {
     app.ResetWatched();
     bar.setValue(value);
@@ -225,6 +235,7 @@ Sweep SweepCpu(PaintTimer& app, QScrollBar& bar, int from, int to)
     }
   }
   sweep.meanMs /= std::max(1, std::abs(to - from));
+  sweep.processMs = (ProcessCpuMs() - process) / std::max(1, std::abs(to - from));
   return sweep;
 }
 
@@ -313,9 +324,10 @@ int main(int argc, char** argv)
     const Sweep forward = SweepCpu(app, *bar, bar->minimum(), bar->maximum());
     const Sweep back = SweepCpu(app, *bar, bar->maximum(), bar->minimum());
     std::printf("3-D pane's CPU on this thread per B-scan step through the whole scan%s: forward %.2f ms (at most "
-                "%.2f, to B-scan %d), back %.2f ms (at most %.2f, to B-scan %d)\n",
+                "%.2f, to B-scan %d), back %.2f ms (at most %.2f, to B-scan %d); the process's CPU per step, every "
+                "pane: forward %.2f ms, back %.2f ms\n",
                 skipping ? "" : ", every guide-line cell drawn", forward.meanMs, forward.maxMs, forward.worstAt,
-                back.meanMs, back.maxMs, back.worstAt);
+                back.meanMs, back.maxMs, back.worstAt, forward.processMs, back.processMs);
   }
   pane3D->SetGuideCellSkipping(true);
   const auto nextBScan = [&](int) { bar->setValue(bar->value() < bar->maximum() ? bar->value() + 1 : bar->minimum()); };

@@ -71,27 +71,39 @@ void GuideCellTiles::ForgetAnswers()
   m_Answers.clear();
 }
 
+GuideCellTiles::ScreenPoint GuideCellTiles::Project(const ScenePoint& p) const
+{
+  const std::array<double, 16>& m = m_Transform;
+  const double x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
+  const double y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
+  const double w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+  if (!(w > 0.0) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w))
+    return {};
+  return {m_Viewport[0] + (x / w + 1.0) * 0.5 * m_Viewport[2], m_Viewport[1] + (y / w + 1.0) * 0.5 * m_Viewport[3],
+          true};
+}
+
 bool GuideCellTiles::CornersMayShow(int surface, const std::array<ScenePoint, 4>& corners) const
+{
+  return CornersMayShow(surface, std::array<ScreenPoint, 4>{Project(corners[0]), Project(corners[1]),
+                                                            Project(corners[2]), Project(corners[3])});
+}
+
+bool GuideCellTiles::CornersMayShow(int surface, const std::array<ScreenPoint, 4>& corners) const
 {
   if (m_Tiles.empty() || surface < 0 || surface >= kSurfaceBits)
     return true;
-  const std::array<double, 16>& m = m_Transform;
   double left = HUGE_VAL;
   double right = -HUGE_VAL;
   double bottom = HUGE_VAL;
   double top = -HUGE_VAL;
-  for (const ScenePoint& p : corners) {
-    const double x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
-    const double y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
-    const double w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
-    if (!(w > 0.0) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w))
+  for (const ScreenPoint& p : corners) {
+    if (!p.valid)
       return true;
-    const double sx = m_Viewport[0] + (x / w + 1.0) * 0.5 * m_Viewport[2];
-    const double sy = m_Viewport[1] + (y / w + 1.0) * 0.5 * m_Viewport[3];
-    left = std::min(left, sx);
-    right = std::max(right, sx);
-    bottom = std::min(bottom, sy);
-    top = std::max(top, sy);
+    left = std::min(left, p.x);
+    right = std::max(right, p.x);
+    bottom = std::min(bottom, p.y);
+    top = std::max(top, p.y);
   }
   left -= kMargin;
   bottom -= kMargin;

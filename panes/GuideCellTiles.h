@@ -1,5 +1,5 @@
 #pragma once
-// Where each surface of the kept 3-D picture has pixels, in tiles of 8 x 8 pixels, read from
+// Where each surface of the kept 3-D picture has pixels, in tiles of 2 x 2 pixels, read from
 // the picture's stencil once per kept picture; and whether a guide-line cell, projected with
 // the pane's own matrices, can reach any of them. A guide-line cell is drawn only where the
 // stencil names its own surface, so a cell whose screen box, widened by two pixels for the
@@ -33,8 +33,17 @@ public:
   // it is the same.
   void SetTransform(const std::array<double, 16>& modelview, const std::array<double, 16>& projection,
                     const std::array<int, 4>& viewport);
+  // A scene point in window pixels; not `valid` when it lies behind the eye, where a box of
+  // corners cannot be told.
+  struct ScreenPoint {
+    double x = 0.0;
+    double y = 0.0;
+    bool valid = false;
+  };
+  ScreenPoint Project(const ScenePoint& p) const;
   // Whether cell `cell` of the `cells` of every surface's grid may show in surface `surface`,
-  // remembered: `corners()` gives its corners when it is first asked about.
+  // remembered: `corners()` gives its corners when it is first asked about, as scene points
+  // or projected.
   template <typename Corners>
   bool MayShow(int surface, size_t cell, size_t cells, const Corners& corners) const
   {
@@ -49,7 +58,7 @@ public:
   size_t LeftOut() const { return m_LeftOut; }
 
 private:
-  static constexpr int kTile = 8;
+  static constexpr int kTile = 2;
   static constexpr double kMargin = 2.0;
   static constexpr int kSurfaceBits = 32;  // a bit per surface in a tile
   // Two bits a cell: unknown, may show, hidden.
@@ -60,6 +69,7 @@ private:
   // Whether a cell of surface `surface` with these corners may show; always true for a cell
   // reaching behind the eye, whose screen box cannot be told from its corners.
   bool CornersMayShow(int surface, const std::array<ScenePoint, 4>& corners) const;
+  bool CornersMayShow(int surface, const std::array<ScreenPoint, 4>& corners) const;
   uint8_t Answer(int surface, size_t cell, size_t cells) const;
   bool Remember(int surface, size_t cell, bool shows) const;
   void ForgetAnswers();

@@ -193,10 +193,8 @@ unsigned L3D::RestoreLeavingRows(const SceneBuffers3D::GuideLineCells& shown)
       SceneBuffers3D::LeavingRowTags(shown.On(*this), SceneBuffers3D::GuideLineCells::Of(*this));
   if (leaving == 0)
     return 0;
-  glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_LIGHTING_BIT);
+  // Without blending, as every render through the kept picture draws.
   glDisable(GL_DEPTH_TEST);
-  glDisable(GL_LIGHTING);
-  glDisable(GL_BLEND);
   glStencilOp(GL_KEEP, GL_KEEP, GL_ZERO);
   glStencilMask(kRowTagMask);
   unsigned restored = 0;
@@ -208,7 +206,7 @@ unsigned L3D::RestoreLeavingRows(const SceneBuffers3D::GuideLineCells& shown)
       break;
     restored |= 1u << tag;
   }
-  glPopAttrib();
+  glEnable(GL_DEPTH_TEST);
   return restored;
 }
 

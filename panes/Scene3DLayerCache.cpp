@@ -115,25 +115,36 @@ bool Scene3DLayerCache::PrepareRestoreProgram()
   if (m_RestoreTried)
     return m_RestoreProgram != 0;
   m_RestoreTried = true;
-  static const char* const source = R"(#version 130
+  // The quad comes in clip coordinates, so that no matrix has to change for it.
+  static const char* const vertexSource = R"(#version 130
+void main()
+{
+  gl_Position = gl_Vertex;
+}
+)";
+  static const char* const fragmentSource = R"(#version 130
 uniform sampler2D picture;
 void main()
 {
   gl_FragColor = texelFetch(picture, ivec2(gl_FragCoord.xy), 0);
 }
 )";
-  const GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  const GLuint program = ok ? glCreateProgram() : 0;
-  if (program) {
+  const GLuint program = glCreateProgram();
+  GLint ok = program != 0;
+  for (const auto& [type, source] : {std::pair{GL_VERTEX_SHADER, vertexSource}, {GL_FRAGMENT_SHADER, fragmentSource}}) {
+    const GLuint shader = ok ? glCreateShader(type) : 0;
+    if (!shader)
+      continue;
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     glAttachShader(program, shader);
+    glDeleteShader(shader);
+  }
+  if (ok) {
     glLinkProgram(program);
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
   }
-  glDeleteShader(shader);
   if (!ok) {
     glDeleteProgram(program);
     return false;
@@ -142,33 +153,23 @@ void main()
   return true;
 }
 
-// One quad over the whole frame, each pixel the kept picture's own.
+// One quad over the whole frame, each pixel the kept picture's own. The pane keeps no texture
+// bound between its draws.
 bool Scene3DLayerCache::RestoreFromLayer()
 {
   if (!m_Layer.colour || !PrepareRestoreProgram())
     return false;
-  glPushAttrib(GL_TEXTURE_BIT | GL_TRANSFORM_BIT);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, m_Layer.colour);
   glUseProgram(m_RestoreProgram);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
   glBegin(GL_TRIANGLE_STRIP);
   glVertex2f(-1.0f, -1.0f);
   glVertex2f(1.0f, -1.0f);
   glVertex2f(-1.0f, 1.0f);
   glVertex2f(1.0f, 1.0f);
   glEnd();
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
   glUseProgram(0);
   glBindTexture(GL_TEXTURE_2D, 0);
-  glPopAttrib();
   return true;
 }
 

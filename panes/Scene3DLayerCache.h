@@ -51,8 +51,8 @@ public:
   // The frame is no longer as the last paint through the kept picture left it.
   void ForgetFrame() { m_FrameFromLayer = false; }
   // The kept picture's colour over the framebuffer bound, wherever the stencil test set by
-  // the caller passes (depth test, lighting and blending off): false, with nothing drawn, when
-  // the context runs no fragment programs.
+  // the caller passes (depth test and blending off): false, with nothing drawn, when the
+  // context runs no shader programs.
   bool RestoreFromLayer();
   // The kept picture's stencil, a byte per pixel, rows from the bottom up.
   std::vector<uint8_t> KeptStencil() const;

@@ -165,7 +165,10 @@ void SceneBuffers3D::Release()
   m_ProgramTried = false;
   m_Mask.clear();
   m_ColourInputs.clear();
-  m_ProjectionInputs.clear();
+  m_DiscMask.clear();
+  for (std::vector<uint8_t>& plane : m_Projection)
+    plane.clear();
+  m_ProjectionShown = false;
 }
 
 bool SceneBuffers3D::Held() const
@@ -178,6 +181,20 @@ bool SceneBuffers3D::Held() const
          any(m_Planes, [](const PlaneTexture& p) { return p.texture != 0; });
 }
 
+namespace {
+
+// Keeps a copy of a plane of `cells` bytes (none for no plane); true when it changed. Compared
+// in place, as every paint asks.
+bool KeepPlane(std::vector<uint8_t>& kept, const uint8_t* plane, size_t cells)
+{
+  if (plane ? kept.size() == cells && std::memcmp(kept.data(), plane, cells) == 0 : kept.empty())
+    return false;
+  kept.assign(plane, plane ? plane + cells : plane);
+  return true;
+}
+
+}  // namespace
+
 // The undefined mask decides which triangles a cell has; the flags, colours and disc mask
 // decide the cells' colours, and the projection those of the first surface alone.
 void SceneBuffers3D::TrackSharedInputs(const Scene3D& scene)
@@ -187,13 +204,9 @@ void SceneBuffers3D::TrackSharedInputs(const Scene3D& scene)
   const bool resized = !std::equal(size, size + 3, m_TrackedSize);
   std::copy(size, size + 3, m_TrackedSize);
 
-  const uint8_t* mask = scene.UndefinedMask();
-  const bool maskChanged = resized || (mask ? m_Mask.size() != cells || std::memcmp(m_Mask.data(), mask, cells) != 0
-                                            : !m_Mask.empty());
-  if (maskChanged) {
-    m_Mask.assign(mask, mask ? mask + cells : mask);
+  // Each plane is compared even when an earlier one changed, so that every copy stays current.
+  if (KeepPlane(m_Mask, scene.UndefinedMask(), cells) || resized)
     ++m_MaskGeneration;
-  }
 
   std::vector<uint8_t> inputs;
   for (SceneFlag f : {SceneFlag::Projection, SceneFlag::Disc})
@@ -204,24 +217,21 @@ void SceneBuffers3D::TrackSharedInputs(const Scene3D& scene)
   AppendBytes(inputs, scene.OpacityRim());
   for (int s = 0; s < Scene3D::kMaxSurfaces; ++s)
     AppendBytes(inputs, scene.SurfaceColor(s));
-  const auto appendPlane = [cells](std::vector<uint8_t>& out, const uint8_t* plane) {
-    out.push_back(plane != nullptr);
-    if (plane)
-      out.insert(out.end(), plane, plane + cells);
-  };
-  appendPlane(inputs, scene.DiscMask());
-  if (resized || inputs != m_ColourInputs) {
+  const bool discChanged = KeepPlane(m_DiscMask, scene.DiscMask(), cells);
+  if (resized || discChanged || inputs != m_ColourInputs) {
     m_ColourInputs = std::move(inputs);
     ++m_ColourGeneration;
   }
-  std::vector<uint8_t> projection;
-  if (scene.Flag(SceneFlag::Projection))
-    for (int channel = 0; channel < 3; ++channel)
-      appendPlane(projection, scene.ProjectionPlane(channel));
-  if (resized || projection != m_ProjectionInputs) {
-    m_ProjectionInputs = std::move(projection);
+  const bool projection = scene.Flag(SceneFlag::Projection);
+  bool projectionChanged = resized || projection != m_ProjectionShown;
+  m_ProjectionShown = projection;
+  for (int channel = 0; channel < 3; ++channel)
+    projectionChanged =
+        KeepPlane(m_Projection[static_cast<size_t>(channel)], projection ? scene.ProjectionPlane(channel) : nullptr,
+                  cells) ||
+        projectionChanged;
+  if (projectionChanged)
     ++m_ProjectionGeneration;
-  }
 }
 
 // Two vertices per grid point, at the same place: the first carries the normal of the first
@@ -679,16 +689,26 @@ std::vector<std::vector<GLuint>> SceneBuffers3D::ChangedGuideLineCells(const Sce
     const CellColour colour = before.ColourOf(x, z);
     return colour == CellColour::Red && (restored >> RowTag(z) & 1u) ? CellColour::Plain : colour;
   };
+  const auto project = [&](int x, int z) { return tiles->Project(scene.MapPoint(scene.SurfacePoint(surface, x, z))); };
+  // A row's cells are mostly asked about from left to right: the right corners of one are the
+  // left corners of the next.
+  struct {
+    int x = -2;
+    int z = -1;
+    std::array<GuideCellTiles::ScreenPoint, 2> right;
+  } last;
   const auto visit = [&](int x, int z) {
     const CellColour colour = now.ColourOf(x, z);
     if (colour == shownColour(x, z))
       return;
     const size_t cell = static_cast<size_t>(z) * columns + static_cast<size_t>(x);
     const auto corners = [&] {
-      return std::array<ScenePoint, 4>{scene.MapPoint(scene.SurfacePoint(surface, x, z)),
-                                       scene.MapPoint(scene.SurfacePoint(surface, x + 1, z)),
-                                       scene.MapPoint(scene.SurfacePoint(surface, x, z + 1)),
-                                       scene.MapPoint(scene.SurfacePoint(surface, x + 1, z + 1))};
+      const bool follows = last.z == z && last.x == x - 1;
+      const std::array<GuideCellTiles::ScreenPoint, 4> c = {follows ? last.right[0] : project(x, z), project(x + 1, z),
+                                                            follows ? last.right[1] : project(x, z + 1),
+                                                            project(x + 1, z + 1)};
+      last = {x, z, {c[1], c[3]}};
+      return c;
     };
     if (tiles && !tiles->MayShow(surface, cell, cells, corners))
       return;

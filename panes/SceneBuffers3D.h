@@ -164,9 +164,11 @@ private:
   // Copies of the inputs shared by every surface, with a count of their changes.
   std::vector<uint8_t> m_Mask;
   uint64_t m_MaskGeneration = 1;
-  std::vector<uint8_t> m_ColourInputs;
+  std::vector<uint8_t> m_ColourInputs;  // flags, colours and opacities
+  std::vector<uint8_t> m_DiscMask;
   uint64_t m_ColourGeneration = 1;
-  std::vector<uint8_t> m_ProjectionInputs;  // the first surface's colours alone
+  bool m_ProjectionShown = false;  // the first surface's colours alone
+  std::array<std::vector<uint8_t>, 3> m_Projection;
   uint64_t m_ProjectionGeneration = 1;
   int m_TrackedSize[3] = {0, 0, 0};
   std::vector<unsigned short> m_Values;  // the plane being uploaded

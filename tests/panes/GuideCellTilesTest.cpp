@@ -10,11 +10,11 @@
 
 namespace {
 
-constexpr int kSize = 16;  // pixels a side: two tiles
+constexpr int kSize = 16;  // pixels a side
 constexpr std::array<double, 16> kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 constexpr std::array<int, 4> kViewport = {0, 0, kSize, kSize};
 
-// Surface 0 covers the left tile column of a picture, nothing else.
+// Surface 0 covers the left half of a picture, nothing else.
 GuideCellTiles LeftHalfTiles()
 {
   std::vector<uint8_t> stencil(kSize * kSize, 0);
