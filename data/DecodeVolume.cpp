@@ -1,5 +1,6 @@
 #include "data/DecodeVolume.h"
 
+#include "data/DataFileFolder.h"
 #include "data/ItkVolumeExtent.h"
 #include "data/MappedVoxels.h"
 #include "data/ReadableFile.h"
@@ -67,14 +68,14 @@ bool ShareVolume(const LOCTVolume& volume, DecodedRecord& record)
          Share(volume.Voxels(), record.sharedBytes);
 }
 
-// The voxels of a stretch in a compressed file's content, inflated into the shared file.
-bool InflateIntoShared(const std::string& path, DecodedRecord& record)
+// The voxels of a stretch in a compressed stream's content, inflated into the shared file.
+bool InflateIntoShared(readable::ReadableFile file, const std::string& path, DecodedRecord& record)
 {
   const uint64_t bytes = record.extent.count * sizeof(uint16_t);
   if (::ftruncate(kSharedFd, static_cast<off_t>(bytes)) != 0)
     return false;
   const MemoryMapping mapping = MemoryMapping::Map(kSharedFd, bytes, false);
-  if (!mapping.Data() || !InflateVoxelExtent(path, record.extent, static_cast<uint16_t*>(mapping.Data())))
+  if (!mapping.Data() || !InflateVoxelExtent(std::move(file), path, record.extent, static_cast<uint16_t*>(mapping.Data())))
     return false;
   record.sharedBytes = bytes;
   record.extent = VoxelExtent();
@@ -90,14 +91,20 @@ int DescribeStretch(const std::string& path, DecodedRecord& record, std::string&
   if (route != ScanRoute::MetaImage && route != ScanRoute::NIfTI)
     return kNoVoxelExtent;
   LOCTVolume header;
-  const int described = DescribeVoxelExtent(path, header, record.extent, dataPath, ToolkitVolumeFormat(route));
+  readable::ReadableFile dataFile;
+  const int described =
+      DescribeVoxelExtent(path, header, record.extent, dataPath, dataFile, ToolkitVolumeFormat(route));
   if (described != kScanOk)
     return described;
   RecordFields(header, record);
-  record.dataPathBytes = static_cast<uint32_t>(dataPath.size());
-  if (record.extent.compressed && !InflateIntoShared(path, record))
-    return kScanOpenFailed;
-  return kScanOk;
+  if (!record.extent.compressed) {
+    record.dataPathBytes = static_cast<uint32_t>(dataPath.size());
+    return kScanOk;
+  }
+  // Inflated here, the voxels come in the shared file: the record names no data file.
+  const std::string inflatedPath = dataPath.empty() ? path : DataFilePath(path, dataPath);
+  dataPath.clear();
+  return InflateIntoShared(std::move(dataFile), inflatedPath, record) ? kScanOk : kScanOpenFailed;
 }
 
 }  // namespace

@@ -15,6 +15,8 @@ constexpr int kNoVoxelExtent = 1;
 // has every field the reader gives it and an image with the geometry but without voxels, and
 // `extent` and `dataName` name the stretch (the data file's name beside the header; empty for
 // the file itself). kNoVoxelExtent when the voxels are stored otherwise (nothing printed,
-// nothing changed). Any other value is the reader's failure, with the reader's lines printed.
+// nothing changed). `dataFile` is then the stretch's file as it was checked, open. Any other
+// value is the reader's failure, with the reader's lines printed.
 [[nodiscard]] int DescribeVoxelExtent(const std::string& path, LOCTVolume& volume, decoder::VoxelExtent& extent,
-                                      std::string& dataName, ScanFormat format = FormatMetaImage);
+                                      std::string& dataName, readable::ReadableFile& dataFile,
+                                      ScanFormat format = FormatMetaImage);

@@ -6,6 +6,7 @@
 #include "data/BinaryReader.h"
 #include "data/DeviceScanHeaders.h"
 #include "data/ByteVoxelRead.h"
+#include "data/DataFileFolder.h"
 #include "data/Diagnostics.h"
 #include "data/ItkVolumeExtent.h"
 #include "data/MetaImageExtent.h"
@@ -325,7 +326,7 @@ int LOCTVolume::ReadItkImage(const std::string& path, ScanFormat scanFormat)
 }
 
 int DescribeVoxelExtent(const std::string& path, LOCTVolume& volume, decoder::VoxelExtent& extent,
-                        std::string& dataName, ScanFormat format)
+                        std::string& dataName, readable::ReadableFile& dataFile, ScanFormat format)
 {
   return WithCheckedHeader(path, format, [&](itk::ImageIOBase* io, const MetaImageData& data, ToolkitInput&) {
     auto* meta = dynamic_cast<itk::MetaImageIO*>(io);
@@ -335,6 +336,13 @@ int DescribeVoxelExtent(const std::string& path, LOCTVolume& volume, decoder::Vo
       return kNoVoxelExtent;
     if (!meta)
       dataName.clear();  // the file itself
+    // The data file checked, opened again with a position of its own.
+    dataFile = dataName.empty() ? readable::Open(path)
+                                : readable::Open("/proc/self/fd/" + std::to_string(data.files.front().Get()));
+    if (!dataFile.IsOpen()) {
+      readable::ReportRefusal(dataName.empty() ? path : DataFilePath(path, dataName), dataFile);
+      return int(kScanOpenFailed);
+    }
     TakeImage(volume, format, *io, ImageWithoutVoxels(io, path));
     return int(kScanOk);
   });

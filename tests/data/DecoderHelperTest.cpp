@@ -207,12 +207,14 @@ int Described(const std::string& path, ScanFormat format, std::string& dataName)
 {
   LOCTVolume described;
   decoder::VoxelExtent extent;
+  readable::ReadableFile dataFile;
   const StdoutCapture quiet;
-  return DescribeVoxelExtent(path, described, extent, dataName, format);
+  return DescribeVoxelExtent(path, described, extent, dataName, dataFile, format);
 }
 
 // A MetaImage whose voxels lie as one stretch of one data file comes as that stretch, which
-// the program reads itself; every other layout comes decoded. Either way the volume is the
+// the program reads itself, or, compressed, inflated by the helper straight into the memory it
+// hands over; every other layout comes decoded. Either way the volume is the
 // one the program reads in its own process: every element type in both byte orders, the
 // data in the header file, after skipped bytes, in a longer file, in another folder.
 TEST(DecoderHelper, MetaImageLayoutsArriveAsTheProgramReadsThem)
@@ -224,7 +226,7 @@ TEST(DecoderHelper, MetaImageLayoutsArriveAsTheProgramReadsThem)
   std::vector<std::pair<std::string, Road>> cases = {
       {"local.mha", Stretch},          {"local-msb.mha", Stretch},     {"skip.mhd", Stretch},
       {"longer.mhd", Stretch},         {"sub.mhd", Stretch},           {"absolute.mhd", Stretch},
-      {"compressed.mhd", Decoded},     {"at-end.mhd", Decoded},        {"local-trailing.mha", Decoded},
+      {"compressed.mhd", Stretch},     {"at-end.mhd", Decoded},        {"local-trailing.mha", Decoded},
       {"two-channels.mhd", Decoded},   {"four-d.mhd", Decoded},        {"text.mhd", Decoded},
       {"short.mhd", Refused},          {"short-local.mha", Refused},   {"skip-past.mhd", Refused},
   };
