@@ -82,13 +82,13 @@ bool InflateIntoShared(readable::ReadableFile file, const std::string& path, Dec
   return true;
 }
 
-// A MetaImage or NIfTI file whose voxels lie as one stretch of one data file: its header in
+// A MetaImage, NIfTI or Analyze volume whose voxels lie as one stretch of one data file: its header in
 // the record and the stretch for the program to read (inflated into the shared file here,
 // when the file is compressed). kNoVoxelExtent for every other file.
 int DescribeStretch(const std::string& path, DecodedRecord& record, std::string& dataPath)
 {
   const ScanRoute route = RouteOf(path);
-  if (route != ScanRoute::MetaImage && route != ScanRoute::NIfTI)
+  if (route != ScanRoute::MetaImage && route != ScanRoute::NIfTI && route != ScanRoute::Analyze)
     return kNoVoxelExtent;
   LOCTVolume header;
   readable::ReadableFile dataFile;

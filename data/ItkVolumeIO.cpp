@@ -328,17 +328,18 @@ int LOCTVolume::ReadItkImage(const std::string& path, ScanFormat scanFormat)
 int DescribeVoxelExtent(const std::string& path, LOCTVolume& volume, decoder::VoxelExtent& extent,
                         std::string& dataName, readable::ReadableFile& dataFile, ScanFormat format)
 {
-  return WithCheckedHeader(path, format, [&](itk::ImageIOBase* io, const MetaImageData& data, ToolkitInput&) {
+  return WithCheckedHeader(path, format, [&](itk::ImageIOBase* io, const MetaImageData& data, ToolkitInput& input) {
     auto* meta = dynamic_cast<itk::MetaImageIO*>(io);
+    const bool nifti = format == FormatNIfTI || format == FormatAnalyze;
     const bool stretch = meta ? FindMetaImageExtent(*meta, path, data, extent, dataName)
-                              : format == FormatNIfTI && FindNiftiExtent(*io, path, extent);
+                              : nifti && FindNiftiExtent(*io, path, input.DataBeside(), extent);
     if (!stretch)
       return kNoVoxelExtent;
     if (!meta)
-      dataName.clear();  // the file itself
+      dataName = input.DataBesideName();  // empty for the file itself
     // The data file checked, opened again with a position of its own.
-    dataFile = dataName.empty() ? readable::Open(path)
-                                : readable::Open("/proc/self/fd/" + std::to_string(data.files.front().Get()));
+    const FileDescriptor* checked = meta ? (data.files.empty() ? nullptr : &data.files.front()) : input.DataBeside();
+    dataFile = dataName.empty() ? readable::Open(path) : readable::Open("/proc/self/fd/" + std::to_string(checked->Get()));
     if (!dataFile.IsOpen()) {
       readable::ReportRefusal(dataName.empty() ? path : DataFilePath(path, dataName), dataFile);
       return int(kScanOpenFailed);

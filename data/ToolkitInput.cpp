@@ -90,6 +90,7 @@ bool ToolkitInput::NameDataBeside(const std::string& headerPath, const std::stri
     return false;
   }
   m_Name = header;
+  m_DataName = dataName;
   m_Files.push_back(std::move(data));
   return true;
 }

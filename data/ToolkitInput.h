@@ -30,11 +30,17 @@ public:
   // after an "Error: " line when the folder cannot be made.
   bool NameDataBeside(const std::string& headerPath, const std::string& dataName, FileDescriptor data);
 
+  // The data file beside the header (NameDataBeside) and its name there; null when there is
+  // none.
+  const FileDescriptor* DataBeside() const { return m_DataName.empty() ? nullptr : &m_Files.front(); }
+  const std::string& DataBesideName() const { return m_DataName; }
+
 private:
   std::string Link(const std::string& name, const std::string& target);
 
   std::string m_Name;
   std::vector<FileDescriptor> m_Files;
-  std::string m_Folder;  // the folder of links, when there is one
+  std::string m_DataName;  // of the data file beside the header, when there is one
+  std::string m_Folder;    // the folder of links, when there is one
   std::vector<std::string> m_Links;
 };

@@ -243,10 +243,10 @@ TEST(DecoderHelper, MetaImageLayoutsArriveAsTheProgramReadsThem)
   }
 }
 
-// A NIfTI file whose integers lie unscaled in the file comes as a stretch of it, which the
+// A NIfTI file whose values lie unscaled in the file comes as a stretch of it, which the
 // program reads itself, or, compressed, inflated by the helper straight into the memory it
-// hands over: the helper holds no copy of the voxels. Every other file (scaled, floating
-// point, of four axes) comes decoded by the toolkit. Either way the volume is the one the
+// hands over: the helper holds no copy of the voxels. Every other file (scaled, of four axes)
+// comes decoded by the toolkit. Either way the volume is the one the
 // program reads in its own process.
 TEST(DecoderHelper, NiftiLayoutsArriveAsTheProgramReadsThem)
 {
@@ -274,7 +274,7 @@ with open('scaled.nii', 'r+b') as f:
   const std::pair<const char*, bool> kCases[] = {
       {"u8.nii", true},      {"i8.nii", true},        {"u16.nii", true},       {"i16.nii", true},
       {"u32.nii", true},     {"i32.nii", true},       {"u8.nii.gz", true},     {"u16.nii.gz", true},
-      {"i16.nii.gz", true},  {"f32.nii", false},      {"four-d.nii", false},   {"scaled.nii", false},
+      {"i16.nii.gz", true},  {"f32.nii", true},      {"four-d.nii", false},   {"scaled.nii", false},
   };
   for (const auto& [name, stretch] : kCases) {
     SCOPED_TRACE(name);
