@@ -5,6 +5,7 @@
 #include "data/MappedVoxels.h"
 #include "data/ReadableFile.h"
 #include "data/ScanRoute.h"
+#include "data/ToolkitInput.h"
 
 #include <cstring>
 #include <filesystem>
@@ -111,6 +112,8 @@ int DescribeStretch(const std::string& path, DecodedRecord& record, std::string&
 
 int DecodeVolume(const std::string& path, DecodedRecord& record, std::string& dataPath, VolumeReader read)
 {
+  // Names the toolkit needs go into the folder the program made for them and removes.
+  ToolkitInput::UseHandedFolder(kFolderFd);
   if (const int described = DescribeStretch(path, record, dataPath); described != kNoVoxelExtent)
     return described;
   MappedVoxels::ServeEveryImage();

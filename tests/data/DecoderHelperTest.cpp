@@ -10,17 +10,23 @@
 #include "fixtures/StdoutCapture.h"
 #include "fixtures/TempDir.h"
 #include "fixtures/ToolkitFaults.h"
+#include "fixtures/TreeSnapshot.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -504,6 +510,80 @@ TEST(DecoderHelper, EveryFormatOpensUnderAnInheritedAddressSpaceLimit)
   const int mebibytes = std::atoi(read.out.c_str() + at + says.size());
   EXPECT_GT(mebibytes, 0);
   EXPECT_LT(mebibytes, 3 << 10) << "the helper's own use is not the reads'";
+  EXPECT_FALSE(AnyChildLeft());
+}
+
+// The helpers among this process's children.
+std::vector<pid_t> HelpersRunning()
+{
+  std::vector<pid_t> helpers;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string pid, name, state;
+    pid_t parent = 0;
+    if (stat >> pid >> name >> state >> parent && parent == ::getpid() && name.rfind("(strataview-", 0) == 0)
+      helpers.push_back(static_cast<pid_t>(std::stol(pid)));
+  }
+  return helpers;
+}
+
+// Whether anything lies in a folder below `folder`: the names a helper made for the toolkit.
+bool NamesBelow(const fs::path& folder)
+{
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+    if (!fs::is_empty(entry.path(), error) && !error)
+      return true;
+  return false;
+}
+
+// The toolkit finds a pair's data file by a name beside its header, which the helper makes in
+// a folder in the temporary directory. Killed in the middle of the read, the helper leaves
+// nothing there, and nothing in the scan's folder changes.
+TEST(DecoderHelper, AHelperKilledInTheMiddleOfAReadLeavesNothingBehind)
+{
+  const TempDir dir, temporary;
+  // Scaled values: the toolkit reads them itself, through those names, for long enough.
+  ASSERT_TRUE(fixtures::WriteText(dir.File("pair.py"), R"(
+import nibabel as nib, numpy as np
+values = (np.arange(512 * 512 * 48) % 4001).reshape(512, 512, 48) * 0.37 + 3
+img = nib.Nifti1Pair(values, np.eye(4))
+img.set_data_dtype(np.int16)
+nib.save(img, 'pair.hdr')
+)"));
+  ASSERT_EQ(fixtures::RunCommand("cd '" + dir.Path().string() + "' && /usr/bin/python3 pair.py"), 0);
+  fs::remove(dir.File("pair.py"));
+  const std::string before = fixtures::TreeSnapshot(dir.Path());
+  const char* previous = std::getenv("TMPDIR");
+  const std::string restore = previous ? previous : "";
+  ::setenv("TMPDIR", temporary.Path().c_str(), 1);
+
+  std::atomic<bool> reading{true};
+  std::atomic<bool> killed{false};
+  std::thread watcher([&] {
+    while (reading && !killed) {
+      if (NamesBelow(temporary.Path()))
+        for (const pid_t helper : HelpersRunning())
+          killed = ::kill(helper, SIGKILL) == 0 || killed;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  LOCTVolume volume;
+  Read read;
+  {
+    const fixtures::ScopedDecoder helper;
+    read = ReadScan(volume, dir.File("pair.hdr"));
+  }
+  reading = false;
+  watcher.join();
+  previous ? ::setenv("TMPDIR", restore.c_str(), 1) : ::unsetenv("TMPDIR");
+
+  ASSERT_TRUE(killed) << "the read ended before the helper had made its names: " << read.out;
+  EXPECT_EQ(read.result, kScanOpenFailed);
+  EXPECT_NE(read.out.find("crashed on signal 9"), std::string::npos) << read.out;
+  EXPECT_FALSE(volume.loaded);
+  EXPECT_TRUE(fs::is_empty(temporary.Path()));
+  EXPECT_TRUE(fixtures::TreeSnapshot(dir.Path()) == before);
   EXPECT_FALSE(AnyChildLeft());
 }
 
