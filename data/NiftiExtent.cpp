@@ -81,3 +81,11 @@ bool FindNiftiExtent(const itk::ImageIOBase& io, const std::string& path, const 
   extent = found;
   return true;
 }
+
+bool NiftiDataCompressed(const std::string& path, const FileDescriptor* dataBeside)
+{
+  if (dataBeside)
+    return Gzipped(*dataBeside);
+  const readable::ReadableFile file = readable::Open(path);
+  return !file.IsOpen() || Gzipped(file.descriptor);
+}

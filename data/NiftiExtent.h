@@ -18,3 +18,8 @@
 // the toolkit. The header's information must have been read and checked.
 bool FindNiftiExtent(const itk::ImageIOBase& io, const std::string& path, const FileDescriptor* dataBeside,
                      decoder::VoxelExtent& extent);
+
+// Whether the voxels of the NIfTI or Analyze file at `path` are compressed: the file's own, or
+// those of `dataBeside` (as FindNiftiExtent). The toolkit reads compressed ones only from
+// their start, so they are not read in parts.
+bool NiftiDataCompressed(const std::string& path, const FileDescriptor* dataBeside);
