@@ -140,22 +140,10 @@ std::string Nifti(const std::string& name, const int size[3], Stored stored = St
   return path;
 }
 
-// The scan written again by the program's own writer in the format the name's extension
-// gives (Analyze for ".hdr", TIFF for ".tif").
-std::string Rewritten(const std::string& name, const std::string& scan)
-{
-  const std::string path = Folder().File(name);
-  if (fs::exists(path))
-    return path;
-  LOCTVolume volume;
-  if (volume.ReadScanFile(scan) != kScanOk || volume.WriteMetaImage(path) != 0)
-    throw std::runtime_error("cannot write " + path);
-  return path;
-}
-
-// The same scan as a compressed MetaImage: its data in the header file for a ".mha" name, in
-// a ".zraw" file beside a ".mhd" header otherwise.
-std::string CompressedMetaImage(const std::string& name, const std::string& scan)
+// The scan written again: by the program's own writer in the format the name's extension
+// gives (Analyze for ".hdr", TIFF for ".tif"), or compressed as a MetaImage, its data in the
+// header file for a ".mha" name, in a ".zraw" file beside a ".mhd" header otherwise.
+std::string Rewritten(const std::string& name, const std::string& scan, bool compressed = false)
 {
   const std::string path = Folder().File(name);
   if (fs::exists(path))
@@ -163,6 +151,11 @@ std::string CompressedMetaImage(const std::string& name, const std::string& scan
   LOCTVolume volume;
   if (volume.ReadScanFile(scan) != kScanOk)
     throw std::runtime_error("cannot read the scan for " + path);
+  if (!compressed) {
+    if (volume.WriteMetaImage(path) != 0)
+      throw std::runtime_error("cannot write " + path);
+    return path;
+  }
   auto writer = itk::ImageFileWriter<LOCTVolume::ImageType>::New();
   writer->SetImageIO(itk::MetaImageIO::New());
   writer->SetFileName(path);
@@ -236,8 +229,8 @@ struct Case {
 
 const Case kCases[] = {
     {"MetaImageScan", Scan, false},
-    {"CompressedMetaImageInHeader", [](const std::string& l, const int s[3]) { return CompressedMetaImage(l + "-c.mha", Scan(l, s)); }, false},
-    {"CompressedMetaImageBeside", [](const std::string& l, const int s[3]) { return CompressedMetaImage(l + "-c.mhd", Scan(l, s)); }, false},
+    {"CompressedMetaImageInHeader", [](const std::string& l, const int s[3]) { return Rewritten(l + "-c.mha", Scan(l, s), true); }, false},
+    {"CompressedMetaImageBeside", [](const std::string& l, const int s[3]) { return Rewritten(l + "-c.mhd", Scan(l, s), true); }, false},
     {"NiftiScan", [](const std::string& l, const int s[3]) { return Nifti(l + ".nii", s); }, false},
     {"CompressedNiftiScan", [](const std::string& l, const int s[3]) { return Nifti(l + ".nii.gz", s); }, false},
     {"FloatNiftiScan", [](const std::string& l, const int s[3]) { return Nifti(l + "-f.nii", s, Stored::Float32); }, false},

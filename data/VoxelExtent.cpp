@@ -181,6 +181,7 @@ private:
       if (m_Ended || (m_Stream.avail_in == 0 && !(Fill() && m_Stream.avail_in > 0)))
         return false;
       const unsigned ask = unsigned(std::min<uint64_t>(left, 1u << 30));
+      const unsigned input = m_Stream.avail_in;
       m_Stream.next_out = out;
       m_Stream.avail_out = ask;
       const int status = inflate(&m_Stream, Z_NO_FLUSH);
@@ -190,8 +191,8 @@ private:
       m_Position += produced;
       if (status == Z_STREAM_END)
         m_Ended = !NextMember();
-      else if (status != Z_OK && status != Z_BUF_ERROR)
-        return false;
+      else if ((status != Z_OK && status != Z_BUF_ERROR) || (produced == 0 && m_Stream.avail_in == input))
+        return false;  // damaged, or stuck
     }
     return true;
   }

@@ -247,6 +247,21 @@ TEST(DecoderHelper, MetaImageLayoutsArriveAsTheProgramReadsThem)
     EXPECT_EQ(Described(path, FormatMetaImage, dataName), road == Stretch ? kScanOk : road == Decoded ? kNoVoxelExtent : kScanOpenFailed);
     EXPECT_EQ(ExpectSameThroughHelper(path), road == Refused ? kScanOpenFailed : kScanOk);
   }
+  // Every road gives the very values the data file holds (the first volume of four axes).
+  const std::string stored = fixtures::ReadAll(dir.File("sub/data.raw"));
+  std::vector<unsigned short> expected(stored.size() / 2);
+  for (size_t i = 0; i < expected.size(); ++i)
+    expected[i] = static_cast<unsigned short>(uint8_t(stored[2 * i]) | uint8_t(stored[2 * i + 1]) << 8);
+  for (const char* name : {"local.mha", "skip.mhd", "longer.mhd", "compressed.mhd", "at-end.mhd",
+                           "local-trailing.mha", "four-d.mhd", "text.mhd"}) {
+    SCOPED_TRACE(name);
+    for (const bool throughHelper : {false, true}) {
+      const fixtures::ScopedDecoder helper(decoder::Limits().baseTime, throughHelper ? STRATAVIEW_DECODER : "");
+      LOCTVolume volume;
+      ASSERT_EQ(ReadScan(volume, dir.File(name)).result, kScanOk);
+      EXPECT_TRUE(VoxelsOf(volume) == expected);
+    }
+  }
 }
 
 // A NIfTI file whose values lie unscaled in the file comes as a stretch of it, which the
