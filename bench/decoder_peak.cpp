@@ -236,6 +236,7 @@ const Case kCases[] = {
     {"FloatNiftiScan", [](const std::string& l, const int s[3]) { return Nifti(l + "-f.nii", s, Stored::Float32); }, false},
     {"CompressedFloatNiftiScan", [](const std::string& l, const int s[3]) { return Nifti(l + "-f.nii.gz", s, Stored::Float32); }, false},
     {"ScaledNiftiScan", [](const std::string& l, const int s[3]) { return Nifti(l + "-s.nii", s, Stored::ScaledInt16); }, false},
+    {"CompressedScaledNiftiScan", [](const std::string& l, const int s[3]) { return Nifti(l + "-s.nii.gz", s, Stored::ScaledInt16); }, false},
     {"AnalyzeScan", [](const std::string& l, const int s[3]) { return Rewritten(l + ".hdr", Scan(l, s)); }, false},
     {"TiffScan", [](const std::string& l, const int s[3]) { return Rewritten(l + ".tif", Scan(l, s)); }, false},
     {"MetaImageLabels", Labels, true},

@@ -4,6 +4,8 @@
 #include "data/NiftiStoredType.h"
 #include "data/ReadableFile.h"
 
+#include <cmath>
+
 namespace {
 
 using decoder::StoredType;
@@ -56,15 +58,27 @@ bool FindNiftiExtent(const itk::ImageIOBase& io, const std::string& path, const 
   bool bigEndian = false;
   bool compressed = false;
   if (io.GetNumberOfDimensions() != 3 || io.GetNumberOfComponents() != 1 || !ReadNiftiStorage(path, storage) ||
-      !storage.Unscaled() || storage.oneFile == (dataBeside != nullptr) ||
-      !StoredByteOrder(path, bigEndian, compressed))
+      storage.oneFile == (dataBeside != nullptr) || !StoredByteOrder(path, bigEndian, compressed))
     return false;
   decoder::VoxelExtent found;
   found.bigEndian = bigEndian;
-  // The toolkit reports the stored type unless it scales the values.
-  found.type = StoredTypeOf(io.GetComponentType(), io.GetComponentSize());
-  if (found.type == StoredType::None || found.type != StoredTypeOfDatatype(storage.datatype))
+  found.type = StoredTypeOfDatatype(storage.datatype);
+  // The toolkit reports the stored type unless it scales the values; then 32-bit floating
+  // point, which holds every value of the types scaled here exactly before the scale.
+  const StoredType reported = StoredTypeOf(io.GetComponentType(), io.GetComponentSize());
+  found.scaled = !storage.Unscaled();
+  const bool scalable = found.type == StoredType::UInt8 || found.type == StoredType::Int8 ||
+                        found.type == StoredType::UInt16 || found.type == StoredType::Int16 ||
+                        found.type == StoredType::Float32;
+  if (found.scaled) {
+    found.scaleSlope = storage.scaleSlope;
+    found.scaleIntercept = storage.scaleIntercept;
+    if (!storage.nifti || !scalable || reported != StoredType::Float32 || !std::isfinite(storage.scaleSlope) ||
+        storage.scaleSlope == 0.0 || !std::isfinite(storage.scaleIntercept))
+      return false;
+  } else if (found.type == StoredType::None || found.type != reported) {
     return false;
+  }
   found.count = io.GetImageSizeInPixels();
   found.offset = storage.dataOffset;
   if (dataBeside)

@@ -57,6 +57,13 @@ public:
 
   int16_t Datatype() const { return binary::Decode<int16_t>(m_Head + m_Layout.datatypeAt, m_Big); }
   bool OneFile() const { return std::memcmp(m_Head + m_Layout.magicAt, m_Layout.oneFile, 4) == 0; }
+  // "n+1" or "ni1" ("n+2", "ni2"): not an Analyze header.
+  bool Nifti() const
+  {
+    const unsigned char* magic = m_Head + m_Layout.magicAt;
+    return magic[0] == 'n' && (magic[1] == '+' || magic[1] == 'i') && magic[2] == m_Layout.oneFile[2] &&
+           magic[3] == '\0';
+  }
 
   int64_t Dim(int index) const
   {
@@ -137,6 +144,7 @@ bool ReadNiftiStorage(const std::string& path, NiftiStorage& storage)
     storage.voxelBytes = VoxelBytesOf(storage.datatype);
     storage.voxels = header.Voxels();
     storage.oneFile = header.OneFile();
+    storage.nifti = header.Nifti();
     storage.scaleSlope = header.Scale(0);
     storage.scaleIntercept = header.Scale(1);
     const int64_t offset = header.DataOffset();

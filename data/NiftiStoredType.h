@@ -13,6 +13,7 @@ struct NiftiStorage {
   uint64_t voxels = 0;      // over every axis the header declares
   uint64_t dataOffset = 0;  // where the voxels begin in the data file
   bool oneFile = false;     // the data file is the header's own (else the ".img" beside it)
+  bool nifti = false;       // a NIfTI header (else Analyze 7.5), whose scale factor applies
   double scaleSlope = 0.0;  // scl_slope and scl_inter as the header gives them
   double scaleIntercept = 0.0;
 

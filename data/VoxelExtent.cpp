@@ -285,7 +285,8 @@ bool ReadBytesWidened(File& file, const VoxelExtent& extent, uint16_t* voxels, V
 }
 
 // Each slab of the stretch decoded into values of type Wide (float or double, which hold each
-// stored value exactly or round it as the toolkit does): take(values, count, index of the first).
+// stored value exactly or round it as the toolkit does), scaled as the toolkit scales them
+// when the extent says so: take(values, count, index of the first).
 template <typename Stored, typename Wide, typename File, typename Take>
 bool ReadWidened(File& file, const VoxelExtent& extent, Take take)
 {
@@ -294,8 +295,10 @@ bool ReadWidened(File& file, const VoxelExtent& extent, Take take)
   const bool bigEndian = extent.bigEndian != 0;
   return ReadInSlabs<Stored>(file, extent, [&](const Stored* stored, size_t count, uint64_t first) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(stored);
-    for (size_t i = 0; i < count; ++i)
-      wide[i] = static_cast<Wide>(binary::Decode<Stored>(bytes + i * sizeof(Stored), bigEndian));
+    for (size_t i = 0; i < count; ++i) {
+      const Wide value = static_cast<Wide>(binary::Decode<Stored>(bytes + i * sizeof(Stored), bigEndian));
+      wide[i] = extent.scaled ? static_cast<Wide>(double(value) * extent.scaleSlope + extent.scaleIntercept) : value;
+    }
     take(wide.data(), count, first);
   }) && file.StillUnchanged();
 }
@@ -318,10 +321,26 @@ bool ReadConverted(File& file, const VoxelExtent& extent, bool storedAsFloat, ui
   return true;
 }
 
+// Scaled values, which are fractional: the stored type decides whether they may be stretched.
+template <typename File>
+bool ReadScaled(File& file, const VoxelExtent& extent, uint16_t* voxels)
+{
+  switch (extent.type) {
+  case StoredType::UInt8: return ReadConverted<uint8_t, float>(file, extent, false, voxels);
+  case StoredType::Int8: return ReadConverted<int8_t, float>(file, extent, false, voxels);
+  case StoredType::UInt16: return ReadConverted<uint16_t, float>(file, extent, false, voxels);
+  case StoredType::Int16: return ReadConverted<int16_t, float>(file, extent, false, voxels);
+  case StoredType::Float32: return ReadConverted<float, float>(file, extent, true, voxels);
+  default: return false;
+  }
+}
+
 // Stored types other than unsigned 8 and 16 bits, rare for labels, have every voxel written.
 template <typename File>
 bool ReadAndConvert(File& file, const VoxelExtent& extent, uint16_t* voxels, VoxelWrites writes)
 {
+  if (extent.scaled)
+    return ReadScaled(file, extent, voxels);
   switch (extent.type) {
   case StoredType::UInt8: return ReadBytesWidened(file, extent, voxels, writes) && file.StillUnchanged();
   case StoredType::UInt16: return ReadUnsigned16(file, extent, voxels, writes) && file.StillUnchanged();
@@ -366,6 +385,8 @@ size_t StoredSize(StoredType type)
 
 uint64_t ConversionBytes(const VoxelExtent& extent, VoxelWrites writes)
 {
+  if (extent.scaled)
+    return SlabCount(extent) * (StoredSize(extent.type) + sizeof(float));
   switch (extent.type) {
   case StoredType::UInt8: return std::min<uint64_t>(kSlabBytes, extent.count);
   case StoredType::UInt16: return writes == VoxelWrites::NonZero ? std::min<uint64_t>(kSlabBytes, 2 * extent.count) : 0;

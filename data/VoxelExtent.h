@@ -53,6 +53,12 @@ struct VoxelExtent {
   // (InflateVoxelExtent); `file` says nothing then.
   int32_t compressed = 0;
   uint64_t streamStart = 0;
+  // Each stored value v stands for v * scaleSlope + scaleIntercept (a NIfTI scale factor),
+  // kept in 32-bit floating point as the toolkit keeps it; only for stored types of at most
+  // 16 bits and 32-bit floating point.
+  int32_t scaled = 0;
+  double scaleSlope = 1.0;
+  double scaleIntercept = 0.0;
 };
 
 // The identity of the file at `path` (symbolic links followed); false when it is not a

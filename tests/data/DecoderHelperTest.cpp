@@ -264,10 +264,11 @@ TEST(DecoderHelper, MetaImageLayoutsArriveAsTheProgramReadsThem)
   }
 }
 
-// A NIfTI file whose values lie unscaled in the file comes as a stretch of it, which the
-// program reads itself, or, compressed, inflated by the helper straight into the memory it
-// hands over: the helper holds no copy of the voxels. Every other file (scaled, of four axes)
-// comes decoded by the toolkit. Either way the volume is the one the
+// A NIfTI file whose values lie in the file, as stored or scaled by a factor, comes as a
+// stretch of it (or of the data file of a pair), which the program reads itself, or,
+// compressed, inflated by the helper straight into the memory it hands over: the helper holds
+// no copy of the voxels. Every other file (of four axes, wide integers scaled) comes decoded
+// by the toolkit. Either way the volume is the one the
 // program reads in its own process.
 TEST(DecoderHelper, NiftiLayoutsArriveAsTheProgramReadsThem)
 {
@@ -290,19 +291,40 @@ nib.save(nib.Nifti1Image(p.astype(np.int16), affine), 'scaled.nii')
 with open('scaled.nii', 'r+b') as f:
     f.seek(112)
     f.write(np.array([2.0, 1.0], dtype='<f4').tobytes())
+# Scale factors that are not exact in binary, which the values must be rounded through as the
+# toolkit rounds them; compressed, in a pair, of every type a factor is taken for here.
+for name, values, slope, inter in [('scaled-u8.nii', p.astype(np.uint8), 0.1, -3.3),
+                                   ('scaled-i8.nii.gz', (p - 40).astype(np.int8), 7.7, 300.0),
+                                   ('scaled-u16.nii', (p * 300).astype(np.uint16), 1.3, 0.0),
+                                   ('scaled-i16.nii.gz', (p * 300 - 9000).astype(np.int16), 0.37, 4000.5),
+                                   ('scaled-f32.nii', (p * 0.5).astype(np.float32), 3.0, -1.0),
+                                   ('scaled-i16.hdr', (p * 3 - 90).astype(np.int16), 2.5, 0.25),
+                                   ('scaled-i32.nii', (p * 3000).astype(np.int32), 0.5, 0.0),
+                                   ('scaled-zero-slope.nii', p.astype(np.int16), 0.0, 5.0)]:
+    img = (nib.Nifti1Pair if name.endswith('.hdr') else nib.Nifti1Image)(values, affine)
+    img.header.set_slope_inter(slope or 1.0, inter)
+    nib.save(img, name)
+    if not slope:  # which nibabel does not write
+        with open(name, 'r+b') as f:
+            f.seek(112)
+            f.write(np.array([slope, inter], dtype='<f4').tobytes())
 )"));
   ASSERT_EQ(fixtures::RunCommand("cd '" + dir.Path().string() + "' && /usr/bin/python3 layouts.py"), 0);
   const std::pair<const char*, bool> kCases[] = {
       {"u8.nii", true},      {"i8.nii", true},        {"u16.nii", true},       {"i16.nii", true},
       {"u32.nii", true},     {"i32.nii", true},       {"u8.nii.gz", true},     {"u16.nii.gz", true},
-      {"i16.nii.gz", true},  {"f32.nii", true},      {"four-d.nii", false},   {"scaled.nii", false},
+      {"i16.nii.gz", true},  {"f32.nii", true},      {"four-d.nii", false},   {"scaled.nii", true},
+      {"scaled-u8.nii", true}, {"scaled-i8.nii.gz", true}, {"scaled-u16.nii", true}, {"scaled-i16.nii.gz", true},
+      {"scaled-f32.nii", true}, {"scaled-i16.hdr", true}, {"scaled-i32.nii", false},
+      {"scaled-zero-slope.nii", false},
   };
   for (const auto& [name, stretch] : kCases) {
     SCOPED_TRACE(name);
     const std::string path = dir.File(name);
     std::string dataName;
-    EXPECT_EQ(Described(path, FormatNIfTI, dataName), stretch ? kScanOk : kNoVoxelExtent);
-    EXPECT_EQ(dataName, "") << "the voxels lie in the file itself";
+    const bool pair = path.size() > 4 && path.compare(path.size() - 4, 4, ".hdr") == 0;
+    EXPECT_EQ(Described(path, pair ? FormatAnalyze : FormatNIfTI, dataName), stretch ? kScanOk : kNoVoxelExtent);
+    EXPECT_EQ(dataName, pair && stretch ? "scaled-i16.img" : "");
     EXPECT_EQ(ExpectSameThroughHelper(path), kScanOk);
   }
 }
@@ -558,12 +580,12 @@ bool NamesBelow(const fs::path& folder)
 TEST(DecoderHelper, AHelperKilledInTheMiddleOfAReadLeavesNothingBehind)
 {
   const TempDir dir, temporary;
-  // Scaled values: the toolkit reads them itself, through those names, for long enough.
+  // Wide integers scaled: the toolkit reads them itself, through those names, for long enough.
   ASSERT_TRUE(fixtures::WriteText(dir.File("pair.py"), R"(
 import nibabel as nib, numpy as np
-values = (np.arange(512 * 512 * 48) % 4001).reshape(512, 512, 48) * 0.37 + 3
+values = (np.arange(512 * 256 * 48, dtype=np.int32) % 4001).reshape(512, 256, 48)
 img = nib.Nifti1Pair(values, np.eye(4))
-img.set_data_dtype(np.int16)
+img.header.set_slope_inter(0.37, 3.0)
 nib.save(img, 'pair.hdr')
 )"));
   ASSERT_EQ(fixtures::RunCommand("cd '" + dir.Path().string() + "' && /usr/bin/python3 pair.py"), 0);
