@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include <itkImageFileWriter.h>
+#include <itkMetaImageIO.h>
 #include <zlib.h>
 
 namespace {
@@ -69,6 +72,10 @@ std::string MetaImage(const std::string& name, const int size[3], int bytesPerVo
   return path;
 }
 
+// The scan and the label of the size whose letter is given.
+std::string Scan(const std::string& letter, const int size[3]) { return MetaImage(letter + ".mhd", size, 2); }
+std::string Labels(const std::string& letter, const int size[3]) { return MetaImage(letter + "-labels.mhd", size, 1); }
+
 // The same data file behind a header that places the voxels at its end, for the toolkit.
 std::string AtEnd(const std::string& header, const std::string& name)
 {
@@ -80,9 +87,25 @@ std::string AtEnd(const std::string& header, const std::string& name)
   return path;
 }
 
-// One NIfTI-1 file of 16-bit voxels, its header written field by field; gzip-compressed
-// (at zlib's fastest level) for a name that ends in ".gz".
-std::string Nifti(const std::string& name, const int size[3])
+// How a NIfTI file stores the pattern.
+enum class Stored { UInt16, Float32, ScaledInt16 };
+
+void PutStored(std::vector<char>& out, size_t i, uint16_t value, Stored stored)
+{
+  if (stored == Stored::Float32) {
+    const float fraction = float(value) * 0.25f;  // not whole: stretched over the range
+    std::memcpy(&out[i * 4], &fraction, 4);
+  } else if (stored == Stored::ScaledInt16) {
+    const int16_t half = int16_t(value >> 1);
+    std::memcpy(&out[i * 2], &half, 2);
+  } else {
+    std::memcpy(&out[i * 2], &value, 2);
+  }
+}
+
+// One NIfTI-1 file of the pattern, its header written field by field; gzip-compressed (at
+// zlib's fastest level) for a name that ends in ".gz".
+std::string Nifti(const std::string& name, const int size[3], Stored stored = Stored::UInt16)
 {
   const std::string path = Folder().File(name);
   if (fs::exists(path))
@@ -92,25 +115,53 @@ std::string Nifti(const std::string& name, const int size[3])
   put(0, int32_t(348));
   const int16_t dims[8] = {3, int16_t(size[0]), int16_t(size[1]), int16_t(size[2]), 1, 1, 1, 1};
   std::memcpy(&header[40], dims, sizeof dims);
-  put(70, int16_t(512));  // unsigned 16 bits
-  put(72, int16_t(16));
+  const size_t voxelBytes = stored == Stored::Float32 ? 4 : 2;
+  put(70, int16_t(stored == Stored::UInt16 ? 512 : stored == Stored::Float32 ? 16 : 4));
+  put(72, int16_t(voxelBytes * 8));
   const float pixdim[8] = {1.0f, 0.0117f, 0.0039f, 0.047f, 1.0f, 1.0f, 1.0f, 1.0f};
   std::memcpy(&header[76], pixdim, sizeof pixdim);
   put(108, 352.0f);  // vox_offset
+  if (stored == Stored::ScaledInt16)
+    put(112, 2.0f);  // scl_slope
   std::memcpy(&header[344], "n+1", 4);
   const std::unique_ptr<gzFile_s, decltype(&gzclose)> out(
       gzopen(path.c_str(), name.size() > 3 && name.compare(name.size() - 3, 3, ".gz") == 0 ? "wb1" : "wbT"),
       &gzclose);
   bool written = out && gzwrite(out.get(), header.data(), unsigned(header.size())) == int(header.size());
   const size_t slice = size_t(size[0]) * size_t(size[1]);
-  std::vector<uint16_t> voxels(slice);
+  std::vector<char> voxels(slice * voxelBytes);
   for (int z = 0; written && z < size[2]; ++z) {
     for (size_t i = 0; i < slice; ++i)
-      voxels[i] = uint16_t(uint32_t((i + slice * size_t(z)) * 2654435761u) >> 16);
-    written = gzwrite(out.get(), voxels.data(), unsigned(slice * 2)) == int(slice * 2);
+      PutStored(voxels, i, uint16_t(uint32_t((i + slice * size_t(z)) * 2654435761u) >> 16), stored);
+    written = gzwrite(out.get(), voxels.data(), unsigned(voxels.size())) == int(voxels.size());
   }
   if (!written)
     throw std::runtime_error("cannot write " + path);
+  return path;
+}
+
+// The scan written again: by the program's own writer in the format the name's extension
+// gives (Analyze for ".hdr", TIFF for ".tif"), or compressed as a MetaImage, its data in the
+// header file for a ".mha" name, in a ".zraw" file beside a ".mhd" header otherwise.
+std::string Rewritten(const std::string& name, const std::string& scan, bool compressed = false)
+{
+  const std::string path = Folder().File(name);
+  if (fs::exists(path))
+    return path;
+  LOCTVolume volume;
+  if (volume.ReadScanFile(scan) != kScanOk)
+    throw std::runtime_error("cannot read the scan for " + path);
+  if (!compressed) {
+    if (volume.WriteMetaImage(path) != 0)
+      throw std::runtime_error("cannot write " + path);
+    return path;
+  }
+  auto writer = itk::ImageFileWriter<LOCTVolume::ImageType>::New();
+  writer->SetImageIO(itk::MetaImageIO::New());
+  writer->SetFileName(path);
+  writer->SetInput(volume.image);
+  writer->SetUseCompression(true);
+  writer->Update();
   return path;
 }
 
@@ -129,7 +180,8 @@ Peaks ReadPeaks(const std::string& path, bool labels)
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(pipe[0]);
-    decoder::UseHelper(STRATAVIEW_DECODER);
+    const char* other = std::getenv("STRATAVIEW_BENCH_DECODER");
+    decoder::UseHelper(other && *other ? other : STRATAVIEW_DECODER);
     LOCTVolume volume;
     const int read = labels ? volume.ReadLabelFile(path) : volume.ReadScanFile(path);
     rusage helper{}, reader{};
@@ -168,20 +220,42 @@ void Peak(benchmark::State& state, const std::string& path, const int size[3], b
   state.counters["helper_per_voxel_byte"] = double(peaks.helper) / (1 << 20) / voxelMiB;
 }
 
-void HelperPeakMetaImageScanM(benchmark::State& state) { Peak(state, MetaImage("m.mhd", kM, 2), kM, false); }
-void HelperPeakMetaImageLabelsM(benchmark::State& state) { Peak(state, MetaImage("l.mhd", kM, 1), kM, true); }
-void HelperPeakMetaImageLabelsDataAtEndM(benchmark::State& state)
-{
-  Peak(state, AtEnd(MetaImage("l.mhd", kM, 1), "l-at-end.mhd"), kM, true);
-}
-void HelperPeakNiftiScanL(benchmark::State& state) { Peak(state, Nifti("n.nii", kL), kL, false); }
-void HelperPeakCompressedNiftiScanL(benchmark::State& state) { Peak(state, Nifti("n.nii.gz", kL), kL, false); }
+// One file of each format at one size, named by the size's letter; written when first read.
+struct Case {
+  const char* name;
+  std::string (*file)(const std::string& letter, const int size[3]);
+  bool labels;
+};
+
+const Case kCases[] = {
+    {"MetaImageScan", Scan, false},
+    {"CompressedMetaImageInHeader", [](const std::string& l, const int s[3]) { return Rewritten(l + "-c.mha", Scan(l, s), true); }, false},
+    {"CompressedMetaImageBeside", [](const std::string& l, const int s[3]) { return Rewritten(l + "-c.mhd", Scan(l, s), true); }, false},
+    {"NiftiScan", [](const std::string& l, const int s[3]) { return Nifti(l + ".nii", s); }, false},
+    {"CompressedNiftiScan", [](const std::string& l, const int s[3]) { return Nifti(l + ".nii.gz", s); }, false},
+    {"FloatNiftiScan", [](const std::string& l, const int s[3]) { return Nifti(l + "-f.nii", s, Stored::Float32); }, false},
+    {"CompressedFloatNiftiScan", [](const std::string& l, const int s[3]) { return Nifti(l + "-f.nii.gz", s, Stored::Float32); }, false},
+    {"ScaledNiftiScan", [](const std::string& l, const int s[3]) { return Nifti(l + "-s.nii", s, Stored::ScaledInt16); }, false},
+    {"CompressedScaledNiftiScan", [](const std::string& l, const int s[3]) { return Nifti(l + "-s.nii.gz", s, Stored::ScaledInt16); }, false},
+    {"AnalyzeScan", [](const std::string& l, const int s[3]) { return Rewritten(l + ".hdr", Scan(l, s)); }, false},
+    {"TiffScan", [](const std::string& l, const int s[3]) { return Rewritten(l + ".tif", Scan(l, s)); }, false},
+    {"MetaImageLabels", Labels, true},
+    {"MetaImageLabelsDataAtEnd", [](const std::string& l, const int s[3]) { return AtEnd(Labels(l, s), l + "-labels-at-end.mhd"); }, true},
+};
 
 }  // namespace
 
-BENCHMARK(HelperPeakMetaImageScanM)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(HelperPeakMetaImageLabelsM)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(HelperPeakMetaImageLabelsDataAtEndM)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(HelperPeakNiftiScanL)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(HelperPeakCompressedNiftiScanL)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+  benchmark::Initialize(&argc, argv);
+  for (const auto& [letter, size] : {std::pair<std::string, const int*>{"M", kM}, {"L", kL}})
+    for (const Case& c : kCases)
+      benchmark::RegisterBenchmark(("HelperPeak" + std::string(c.name) + letter).c_str(),
+                                   [c, letter = letter, size = size](benchmark::State& state) {
+                                     Peak(state, c.file(letter, size), size, c.labels);
+                                   })
+          ->Iterations(1)
+          ->Unit(benchmark::kMillisecond);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+}

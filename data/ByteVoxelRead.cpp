@@ -38,19 +38,15 @@ LOCTVolume::ImageType::Pointer ImageWithoutVoxels(itk::ImageIOBase* io, const st
   return image;
 }
 
-LOCTVolume::ImageType::Pointer ReadBytesWidened(itk::ImageIOBase* io, const std::string& path)
+void ReadInSlabs(itk::ImageIOBase* io, const itk::ImageRegion<3>& whole, bool inParts,
+                 const std::function<void(const void* slab, size_t count, size_t first)>& take)
 {
-  using ImageType = LOCTVolume::ImageType;
-  ImageType::Pointer image = ImageWithoutVoxels(io, path);
-  const ImageType::RegionType whole = image->GetLargestPossibleRegion();
-  image->Allocate();
-
   const size_t sliceVoxels = size_t(whole.GetSize(0)) * size_t(whole.GetSize(1));
   const size_t slices = whole.GetSize(2);
-  // A file that cannot be read in parts is read whole.
+  const size_t voxelBytes = io->GetComponentSize();
   const size_t slabSlices =
-      io->CanStreamRead() ? std::clamp<size_t>(kSlabBytes / std::max<size_t>(sliceVoxels, 1), 1, slices) : slices;
-  std::vector<unsigned char> bytes(sliceVoxels * slabSlices);
+      inParts ? std::clamp<size_t>(kSlabBytes / std::max<size_t>(sliceVoxels * voxelBytes, 1), 1, slices) : slices;
+  std::vector<unsigned char> slab(sliceVoxels * slabSlices * voxelBytes);
   itk::ImageIORegion region(3);
   for (unsigned axis = 0; axis < 2; ++axis) {
     region.SetIndex(axis, whole.GetIndex(axis));
@@ -61,8 +57,18 @@ LOCTVolume::ImageType::Pointer ReadBytesWidened(itk::ImageIOBase* io, const std:
     region.SetIndex(2, whole.GetIndex(2) + static_cast<itk::IndexValueType>(first));
     region.SetSize(2, count);
     io->SetIORegion(region);
-    io->Read(bytes.data());
-    WidenBytes(bytes.data(), sliceVoxels * count, image->GetBufferPointer() + sliceVoxels * first);
+    io->Read(slab.data());
+    take(slab.data(), sliceVoxels * count, sliceVoxels * first);
   }
+}
+
+LOCTVolume::ImageType::Pointer ReadBytesWidened(itk::ImageIOBase* io, const std::string& path, bool inParts)
+{
+  LOCTVolume::ImageType::Pointer image = ImageWithoutVoxels(io, path);
+  image->Allocate();
+  unsigned short* voxels = image->GetBufferPointer();
+  ReadInSlabs(io, image->GetLargestPossibleRegion(), inParts, [&](const void* slab, size_t count, size_t first) {
+    WidenBytes(static_cast<const unsigned char*>(slab), count, voxels + first);
+  });
   return image;
 }

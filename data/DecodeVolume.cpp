@@ -1,9 +1,11 @@
 #include "data/DecodeVolume.h"
 
+#include "data/DataFileFolder.h"
 #include "data/ItkVolumeExtent.h"
 #include "data/MappedVoxels.h"
 #include "data/ReadableFile.h"
 #include "data/ScanRoute.h"
+#include "data/ToolkitInput.h"
 
 #include <cstring>
 #include <filesystem>
@@ -67,43 +69,51 @@ bool ShareVolume(const LOCTVolume& volume, DecodedRecord& record)
          Share(volume.Voxels(), record.sharedBytes);
 }
 
-// The voxels of a stretch in a compressed file's content, inflated into the shared file.
-bool InflateIntoShared(const std::string& path, DecodedRecord& record)
+// The voxels of a stretch in a compressed stream's content, inflated into the shared file.
+bool InflateIntoShared(readable::ReadableFile file, const std::string& path, DecodedRecord& record)
 {
   const uint64_t bytes = record.extent.count * sizeof(uint16_t);
   if (::ftruncate(kSharedFd, static_cast<off_t>(bytes)) != 0)
     return false;
   const MemoryMapping mapping = MemoryMapping::Map(kSharedFd, bytes, false);
-  if (!mapping.Data() || !InflateVoxelExtent(path, record.extent, static_cast<uint16_t*>(mapping.Data())))
+  if (!mapping.Data() || !InflateVoxelExtent(std::move(file), path, record.extent, static_cast<uint16_t*>(mapping.Data())))
     return false;
   record.sharedBytes = bytes;
   record.extent = VoxelExtent();
   return true;
 }
 
-// A MetaImage or NIfTI file whose voxels lie as one stretch of one data file: its header in
+// A MetaImage, NIfTI or Analyze volume whose voxels lie as one stretch of one data file: its header in
 // the record and the stretch for the program to read (inflated into the shared file here,
 // when the file is compressed). kNoVoxelExtent for every other file.
 int DescribeStretch(const std::string& path, DecodedRecord& record, std::string& dataPath)
 {
   const ScanRoute route = RouteOf(path);
-  if (route != ScanRoute::MetaImage && route != ScanRoute::NIfTI)
+  if (route != ScanRoute::MetaImage && route != ScanRoute::NIfTI && route != ScanRoute::Analyze)
     return kNoVoxelExtent;
   LOCTVolume header;
-  const int described = DescribeVoxelExtent(path, header, record.extent, dataPath, ToolkitVolumeFormat(route));
+  readable::ReadableFile dataFile;
+  const int described =
+      DescribeVoxelExtent(path, header, record.extent, dataPath, dataFile, ToolkitVolumeFormat(route));
   if (described != kScanOk)
     return described;
   RecordFields(header, record);
-  record.dataPathBytes = static_cast<uint32_t>(dataPath.size());
-  if (record.extent.compressed && !InflateIntoShared(path, record))
-    return kScanOpenFailed;
-  return kScanOk;
+  if (!record.extent.compressed) {
+    record.dataPathBytes = static_cast<uint32_t>(dataPath.size());
+    return kScanOk;
+  }
+  // Inflated here, the voxels come in the shared file: the record names no data file.
+  const std::string inflatedPath = dataPath.empty() ? path : DataFilePath(path, dataPath);
+  dataPath.clear();
+  return InflateIntoShared(std::move(dataFile), inflatedPath, record) ? kScanOk : kScanOpenFailed;
 }
 
 }  // namespace
 
 int DecodeVolume(const std::string& path, DecodedRecord& record, std::string& dataPath, VolumeReader read)
 {
+  // Names the toolkit needs go into the folder the program made for them and removes.
+  ToolkitInput::UseHandedFolder(kFolderFd);
   if (const int described = DescribeStretch(path, record, dataPath); described != kNoVoxelExtent)
     return described;
   MappedVoxels::ServeEveryImage();

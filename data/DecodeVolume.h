@@ -1,7 +1,8 @@
 #pragma once
 // The decoder helper's reading of scan and label volumes: the voxels go into the shared
-// memory file, or, for a MetaImage whose voxels lie as one stretch of one data file, the
-// record names the stretch for the program to read itself (see DecodeWire.h).
+// memory file, or, for a MetaImage, NIfTI or Analyze volume whose voxels lie as one stored
+// stretch of one data file, the record names the stretch for the program to read itself
+// (see DecodeWire.h).
 #include "data/DecodeWire.h"
 #include "data/LOCTVolume.h"
 

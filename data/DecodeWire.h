@@ -15,6 +15,7 @@ namespace decoder {
 constexpr int kResultFd = 3;  // receives one DecodedRecord
 constexpr int kSharedFd = 4;  // the shared memory file that receives the voxels or planes
 constexpr int kInputFd = 5;   // the file to decode, as the program opened and checked it
+constexpr int kFolderFd = 6;  // a folder the program made for names the toolkit needs and removes
 
 // The helper's first argument: what to decode.
 constexpr const char* kScanRequest = "scan";

@@ -10,6 +10,7 @@
 #include "data/LOCTVolume.h"
 #include "data/MappedVoxels.h"
 #include "data/ReadableFile.h"
+#include "data/ScratchFolder.h"
 #include "data/VoxelExtent.h"
 
 #include <cerrno>
@@ -117,8 +118,12 @@ bool Decode(const std::string& helper, const char* kind, const std::string& path
   for (std::string& argument : RequestArguments({kind, path, g_Limits.memoryBytes, ::getpid()}))
     argv.push_back(std::move(argument));
   const std::chrono::milliseconds limit = TimeLimit(path);
-  const HelperEnd end = RunHelper(argv, kResultFd, {{shared.Get(), kSharedFd}, {file.descriptor.Get(), kInputFd}},
-                                  limit, {diag::PrintLine, diag::RelayErrorLine});
+  // Names the helper needs go where this process removes them, however the helper ends.
+  const ScratchFolder folder;
+  std::vector<HandedFd> handed = {{shared.Get(), kSharedFd}, {file.descriptor.Get(), kInputFd}};
+  if (folder.IsOpen())
+    handed.push_back({folder.Descriptor().Get(), kFolderFd});
+  const HelperEnd end = RunHelper(argv, kResultFd, handed, limit, {diag::PrintLine, diag::RelayErrorLine});
   if (end.kind == HelperEnd::Kind::Exited && end.code == 0 && TakeResult(end.result, record, dataPath))
     return true;
   noMemory = end.kind == HelperEnd::Kind::NotStarted && (end.code == ENOMEM || end.code == EAGAIN);

@@ -6,6 +6,7 @@
 #include "data/BinaryReader.h"
 #include "data/DeviceScanHeaders.h"
 #include "data/ByteVoxelRead.h"
+#include "data/DataFileFolder.h"
 #include "data/Diagnostics.h"
 #include "data/ItkVolumeExtent.h"
 #include "data/MetaImageExtent.h"
@@ -178,6 +179,64 @@ LOCTVolume::ImageType::Pointer ReadConverted(itk::ImageIOBase* io, const std::st
   return converted;
 }
 
+// The components of a slab as values of type Pixel, as the toolkit's reader converts them.
+template <typename Pixel, typename Component>
+void Widen(const void* slab, size_t count, Pixel* values)
+{
+  const auto* components = static_cast<const Component*>(slab);
+  for (size_t i = 0; i < count; ++i)
+    values[i] = static_cast<Pixel>(components[i]);
+}
+
+template <typename Pixel>
+void WidenComponents(itk::IOComponentEnum component, const void* slab, size_t count, Pixel* values)
+{
+  using Component = itk::IOComponentEnum;
+  switch (component) {
+  case Component::UCHAR: return Widen<Pixel, unsigned char>(slab, count, values);
+  case Component::CHAR: return Widen<Pixel, signed char>(slab, count, values);
+  case Component::USHORT: return Widen<Pixel, unsigned short>(slab, count, values);
+  case Component::SHORT: return Widen<Pixel, short>(slab, count, values);
+  case Component::UINT: return Widen<Pixel, unsigned int>(slab, count, values);
+  case Component::INT: return Widen<Pixel, int>(slab, count, values);
+  case Component::ULONG: return Widen<Pixel, unsigned long>(slab, count, values);
+  case Component::LONG: return Widen<Pixel, long>(slab, count, values);
+  case Component::ULONGLONG: return Widen<Pixel, unsigned long long>(slab, count, values);
+  case Component::LONGLONG: return Widen<Pixel, long long>(slab, count, values);
+  case Component::FLOAT: return Widen<Pixel, float>(slab, count, values);
+  case Component::DOUBLE: return Widen<Pixel, double>(slab, count, values);
+  default: throw std::runtime_error("a voxel type the reader does not take");
+  }
+}
+
+// The same conversion for a file read in parts, a slab at a time straight into the volume's
+// buffer: no second volume of the file's values is held. Values that may be stretched over
+// their range are read twice, first for the range.
+template <typename Pixel>
+LOCTVolume::ImageType::Pointer ReadConvertedInParts(itk::ImageIOBase* io, const std::string& path, bool storedAsFloat)
+{
+  LOCTVolume::ImageType::Pointer image = ImageWithoutVoxels(io, path);
+  image->Allocate();
+  std::vector<Pixel> values;
+  const auto eachSlab = [&](auto take) {
+    ReadInSlabs(io, image->GetLargestPossibleRegion(), true, [&](const void* slab, size_t count, size_t first) {
+      values.resize(count);
+      WidenComponents(io->GetComponentType(), slab, count, values.data());
+      take(values.data(), count, first);
+    });
+  };
+  VoxelSpan span;
+  if (storedAsFloat)
+    eachSlab([&](const Pixel* slab, size_t count, size_t) { span.Add(slab, count); });
+  const VoxelMapping mapping = span.MappingOf(storedAsFloat);
+  unsigned short* voxels = image->GetBufferPointer();
+  eachSlab([&](const Pixel* slab, size_t count, size_t first) {
+    MapToUnsigned16(slab, count, mapping, span, voxels + first);
+  });
+  WarnIfStretched(mapping);
+  return image;
+}
+
 // Voxels of several channels give their first, the red of a colour pixel, as colour images
 // give it wherever one channel is enough (rather than the luminance the toolkit would make).
 // The volume's buffer is allocated first, so that the decoder helper can place it.
@@ -206,22 +265,40 @@ LOCTVolume::ImageType::Pointer ReadFirstChannel(itk::ImageIOBase* io, const std:
   return image;
 }
 
-// The toolkit reads under `name` (ToolkitInput) what was checked at `path`.
+// Whether the toolkit can read the file's voxels a region at a time, each read taking memory
+// for that region only: a MetaImage that says so, and a NIfTI or Analyze volume whose data
+// are not compressed; of three axes and one component.
+bool ReadsInParts(itk::ImageIOBase& io, const std::string& path, ScanFormat format, const ToolkitInput& input)
+{
+  if (io.GetNumberOfDimensions() != 3 || io.GetNumberOfComponents() != 1)
+    return false;
+  if (format == FormatNIfTI || format == FormatAnalyze)
+    return !NiftiDataCompressed(path, input.DataBeside());
+  return format == FormatMetaImage && io.CanStreamRead();
+}
+
+// The toolkit reads under `name` (ToolkitInput) what was checked at `path`, in parts where
+// it can (`inParts`).
 LOCTVolume::ImageType::Pointer ReadVoxels(itk::ImageIOBase* io, const std::string& name, const std::string& path,
-                                          ScanFormat format)
+                                          ScanFormat format, bool inParts)
 {
   using Component = itk::IOComponentEnum;
   const Component component = io->GetComponentType();
   const bool channels = io->GetNumberOfComponents() > 1;  // colour or vector voxels
+  const bool nifti = format == FormatNIfTI || format == FormatAnalyze;
+  const bool storedAsFloat = (component == Component::FLOAT || component == Component::DOUBLE) &&
+                             (!nifti || NiftiStoresFloatingPoint(path));
+  const bool single = component == Component::UCHAR || component == Component::USHORT ||
+                      component == Component::CHAR || component == Component::SHORT || component == Component::FLOAT;
   if (HoldsPlainBytes(*io))
-    return ReadBytesWidened(io, name);
+    return ReadBytesWidened(io, name, inParts);
+  if (inParts)
+    return single ? ReadConvertedInParts<float>(io, name, storedAsFloat)
+                  : ReadConvertedInParts<double>(io, name, storedAsFloat);
   if (component == Component::UCHAR)
     return channels ? ReadFirstChannel<unsigned char>(io, name, false) : ReadImage<LOCTVolume::ImageType>(io, name);
   if (component == Component::USHORT)
     return channels ? ReadFirstChannel<unsigned short>(io, name, false) : ReadImage<LOCTVolume::ImageType>(io, name);
-  const bool nifti = format == FormatNIfTI || format == FormatAnalyze;
-  const bool storedAsFloat = (component == Component::FLOAT || component == Component::DOUBLE) &&
-                             (!nifti || NiftiStoresFloatingPoint(path));
   if (component == Component::CHAR || component == Component::SHORT || component == Component::FLOAT)
     return channels ? ReadFirstChannel<float>(io, name, storedAsFloat) : ReadConverted<float>(io, name, storedAsFloat);
   return channels ? ReadFirstChannel<double>(io, name, storedAsFloat) : ReadConverted<double>(io, name, storedAsFloat);
@@ -316,7 +393,8 @@ int LOCTVolume::ReadItkImage(const std::string& path, ScanFormat scanFormat)
   return WithCheckedHeader(path, scanFormat, [&](itk::ImageIOBase* io, MetaImageData& data, ToolkitInput& input) {
     if (!data.files.empty() && !input.NameDescriptors(path, data.list, std::move(data.files)))
       return int(kScanOpenFailed);
-    const ImageType::Pointer read = ReadVoxels(io, input.Name(), path, scanFormat);
+    const ImageType::Pointer read =
+        ReadVoxels(io, input.Name(), path, scanFormat, ReadsInParts(*io, path, scanFormat, input));
     if (const uint64_t volumes = VolumeCountOf(*io); volumes > 1)
       diag::Warning("The file holds " + std::to_string(volumes) + " volumes; only the first is read");
     TakeImage(*this, scanFormat, *io, read);
@@ -325,16 +403,24 @@ int LOCTVolume::ReadItkImage(const std::string& path, ScanFormat scanFormat)
 }
 
 int DescribeVoxelExtent(const std::string& path, LOCTVolume& volume, decoder::VoxelExtent& extent,
-                        std::string& dataName, ScanFormat format)
+                        std::string& dataName, readable::ReadableFile& dataFile, ScanFormat format)
 {
-  return WithCheckedHeader(path, format, [&](itk::ImageIOBase* io, const MetaImageData& data, ToolkitInput&) {
+  return WithCheckedHeader(path, format, [&](itk::ImageIOBase* io, const MetaImageData& data, ToolkitInput& input) {
     auto* meta = dynamic_cast<itk::MetaImageIO*>(io);
+    const bool nifti = format == FormatNIfTI || format == FormatAnalyze;
     const bool stretch = meta ? FindMetaImageExtent(*meta, path, data, extent, dataName)
-                              : format == FormatNIfTI && FindNiftiExtent(*io, path, extent);
+                              : nifti && FindNiftiExtent(*io, path, input.DataBeside(), extent);
     if (!stretch)
       return kNoVoxelExtent;
     if (!meta)
-      dataName.clear();  // the file itself
+      dataName = input.DataBesideName();  // empty for the file itself
+    // The data file checked, opened again with a position of its own.
+    const FileDescriptor* checked = meta ? (data.files.empty() ? nullptr : &data.files.front()) : input.DataBeside();
+    dataFile = dataName.empty() ? readable::Open(path) : readable::Open("/proc/self/fd/" + std::to_string(checked->Get()));
+    if (!dataFile.IsOpen()) {
+      readable::ReportRefusal(dataName.empty() ? path : DataFilePath(path, dataName), dataFile);
+      return int(kScanOpenFailed);
+    }
     TakeImage(volume, format, *io, ImageWithoutVoxels(io, path));
     return int(kScanOk);
   });

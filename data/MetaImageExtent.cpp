@@ -77,7 +77,7 @@ bool FindMetaImageExtent(itk::MetaImageIO& io, const std::string& headerPath, co
 {
   const MetaImage& meta = *io.GetMetaImagePointer();
   const StoredType type = StoredTypeOf(io.GetComponentType(), io.GetComponentSize());
-  if (io.GetNumberOfDimensions() != 3 || io.GetNumberOfComponents() != 1 || meta.CompressedData() ||
+  if (io.GetNumberOfDimensions() != 3 || io.GetNumberOfComponents() != 1 ||
       io.GetFileType() != itk::IOFileEnum::Binary || type == StoredType::None)
     return false;
   decoder::VoxelExtent found;
@@ -85,25 +85,32 @@ bool FindMetaImageExtent(itk::MetaImageIO& io, const std::string& headerPath, co
   found.count = io.GetImageSizeInPixels();
   // The toolkit's own byte order field stays unset for MetaImage: MetaIO swaps by its own.
   found.bigEndian = meta.BinaryDataByteOrderMSB();
+  // Compressed data begin where the data would begin stored; the content holds nothing
+  // before the voxels. Skipped bytes before compressed data are left to the toolkit.
+  found.compressed = meta.CompressedData();
+  if (found.compressed && meta.HeaderSize() != 0)
+    return false;
   const uint64_t bytes = found.count * decoder::StoredSize(type);
   const std::string name = meta.ElementDataFileName();
+  uint64_t start = 0;
   if (NamesHeaderItself(name)) {
     // Data that do not fill the rest of the header file exactly are left to the toolkit,
     // which finds their start by its own reading of the header.
-    found.offset = FindMetaImageHeaderEnd(headerPath).dataStart;
-    if (meta.HeaderSize() != 0 || found.offset == 0 ||
+    start = FindMetaImageHeaderEnd(headerPath).dataStart;
+    if (meta.HeaderSize() != 0 || start == 0 ||
         !decoder::IdentifyFile(readable::NameToOpen(headerPath), found.file) ||
-        found.file.size != found.offset + bytes)
+        !(found.compressed || found.file.size == start + bytes))
       return false;
   } else {
     // A header size of -1 places the data at the end of the file, which is for the toolkit.
     if (NamesOtherLayout(name) || meta.HeaderSize() < 0 || data.files.size() != 1)
       return false;
-    found.offset = uint64_t(meta.HeaderSize());
-    if (!decoder::IdentifyOpenFile(data.files.front(), found.file) || found.file.size < found.offset ||
-        found.file.size - found.offset < bytes)
+    start = uint64_t(meta.HeaderSize());
+    if (!decoder::IdentifyOpenFile(data.files.front(), found.file) ||
+        !(found.compressed || (found.file.size >= start && found.file.size - start >= bytes)))
       return false;
   }
+  (found.compressed ? found.streamStart : found.offset) = start;
   extent = found;
   dataName = NamesHeaderItself(name) ? std::string() : name;
   return true;

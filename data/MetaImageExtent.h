@@ -22,11 +22,11 @@ struct MetaImageHeaderEnd {
 MetaImageHeaderEnd FindMetaImageHeaderEnd(const std::string& headerPath);
 
 // True, with the stretch and the data file's name as the header gives it (empty for the header
-// file itself), for a three-dimensional MetaImage of one
-// component per voxel whose data are binary, uncompressed and stored in one file: the header file
-// itself ("LOCAL", with the data filling the rest of it) or one named file. False for every
-// other layout (voxels written as text, compressed data, a list or pattern of files, a header
-// size the toolkit would have to work out), which is then left to the toolkit. The header's
-// information must have been read and checked, its data file opened in `data`.
+// file itself), for a three-dimensional MetaImage of one component per voxel whose data are
+// binary and lie in one file: the header file itself ("LOCAL", with the data filling the rest
+// of it, or compressed from the header's end on) or one named file (compressed from its
+// start). False for every other layout (voxels written as text, a list or pattern of files, a
+// header size the toolkit would have to work out), which is then left to the toolkit. The
+// header's information must have been read and checked, its data file opened in `data`.
 bool FindMetaImageExtent(itk::MetaImageIO& io, const std::string& headerPath, const MetaImageData& data,
                          decoder::VoxelExtent& extent, std::string& dataName);

@@ -4,12 +4,14 @@
 #include "data/NiftiStoredType.h"
 #include "data/ReadableFile.h"
 
+#include <cmath>
+
 namespace {
 
 using decoder::StoredType;
 
-// The integer types of the NIfTI header's datatype field; None for the others.
-StoredType IntegerTypeOf(int16_t datatype)
+// The types of the header's datatype field read here; None for the others.
+StoredType StoredTypeOfDatatype(int16_t datatype)
 {
   switch (datatype) {
   case 2: return StoredType::UInt8;
@@ -18,8 +20,17 @@ StoredType IntegerTypeOf(int16_t datatype)
   case 512: return StoredType::UInt16;
   case 8: return StoredType::Int32;
   case 768: return StoredType::UInt32;
+  case 16: return StoredType::Float32;
+  case 64: return StoredType::Float64;
   default: return StoredType::None;
   }
+}
+
+// Whether the open file begins as gzip data do.
+bool Gzipped(const FileDescriptor& file)
+{
+  unsigned char magic[2] = {0, 0};
+  return readable::ReadAt(file, magic, sizeof magic, 0) && magic[0] == 0x1f && magic[1] == 0x8b;
 }
 
 // How the file stores its header and voxels: its first field, the header's size, read in
@@ -40,27 +51,55 @@ bool StoredByteOrder(const std::string& path, bool& bigEndian, bool& compressed)
 
 }  // namespace
 
-bool FindNiftiExtent(const itk::ImageIOBase& io, const std::string& path, decoder::VoxelExtent& extent)
+bool FindNiftiExtent(const itk::ImageIOBase& io, const std::string& path, const FileDescriptor* dataBeside,
+                     decoder::VoxelExtent& extent)
 {
   NiftiStorage storage;
   bool bigEndian = false;
   bool compressed = false;
   if (io.GetNumberOfDimensions() != 3 || io.GetNumberOfComponents() != 1 || !ReadNiftiStorage(path, storage) ||
-      !storage.oneFile || !StoredByteOrder(path, bigEndian, compressed))
+      storage.oneFile == (dataBeside != nullptr) || !StoredByteOrder(path, bigEndian, compressed))
     return false;
   decoder::VoxelExtent found;
   found.bigEndian = bigEndian;
-  found.compressed = compressed;
-  found.type = StoredTypeOf(io.GetComponentType(), io.GetComponentSize());
-  if (found.type == StoredType::None || found.type != IntegerTypeOf(storage.datatype))
+  found.type = StoredTypeOfDatatype(storage.datatype);
+  // The toolkit reports the stored type unless it scales the values; then 32-bit floating
+  // point, which holds every value of the types scaled here exactly before the scale.
+  const StoredType reported = StoredTypeOf(io.GetComponentType(), io.GetComponentSize());
+  found.scaled = !storage.Unscaled();
+  const bool scalable = found.type == StoredType::UInt8 || found.type == StoredType::Int8 ||
+                        found.type == StoredType::UInt16 || found.type == StoredType::Int16 ||
+                        found.type == StoredType::Float32;
+  if (found.scaled) {
+    found.scaleSlope = storage.scaleSlope;
+    found.scaleIntercept = storage.scaleIntercept;
+    if (!storage.nifti || !scalable || reported != StoredType::Float32 || !std::isfinite(storage.scaleSlope) ||
+        storage.scaleSlope == 0.0 || !std::isfinite(storage.scaleIntercept))
+      return false;
+  } else if (found.type == StoredType::None || found.type != reported) {
     return false;
+  }
   found.count = io.GetImageSizeInPixels();
   found.offset = storage.dataOffset;
+  if (dataBeside)
+    compressed = Gzipped(*dataBeside);
+  found.compressed = compressed;
   const uint64_t bytes = found.count * decoder::StoredSize(found.type);
-  // A compressed file's content was measured with the header.
-  if (!compressed && (!decoder::IdentifyFile(readable::NameToOpen(path), found.file) ||
-                      found.file.size < found.offset || found.file.size - found.offset < bytes))
-    return false;
+  // Compressed content was measured with the header.
+  if (!compressed) {
+    const bool identified = dataBeside ? decoder::IdentifyOpenFile(*dataBeside, found.file)
+                                       : decoder::IdentifyFile(readable::NameToOpen(path), found.file);
+    if (!identified || found.file.size < found.offset || found.file.size - found.offset < bytes)
+      return false;
+  }
   extent = found;
   return true;
+}
+
+bool NiftiDataCompressed(const std::string& path, const FileDescriptor* dataBeside)
+{
+  if (dataBeside)
+    return Gzipped(*dataBeside);
+  const readable::ReadableFile file = readable::Open(path);
+  return !file.IsOpen() || Gzipped(file.descriptor);
 }

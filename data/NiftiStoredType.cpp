@@ -19,9 +19,10 @@ struct HeaderLayout {
   size_t offsetAt;      // vox_offset, a 32-bit float in NIfTI-1 and Analyze, 64-bit in NIfTI-2
   size_t magicAt;
   const char* oneFile;  // the magic of a header followed by its voxels in the same file
+  size_t slopeAt;       // scl_slope, then scl_inter: 32-bit floats in NIfTI-1, 64-bit in NIfTI-2
 };
-constexpr HeaderLayout kNifti1{348, 70, 40, 108, 344, "n+1"};
-constexpr HeaderLayout kNifti2{540, 12, 16, 168, 4, "n+2"};
+constexpr HeaderLayout kNifti1{348, 70, 40, 108, 344, "n+1", 112};
+constexpr HeaderLayout kNifti2{540, 12, 16, 168, 4, "n+2", 176};
 constexpr int kMaxAxes = 7;
 // Voxels said to begin further out than this lie beyond any file.
 constexpr double kFarthestOffset = 4.0e18;
@@ -56,6 +57,13 @@ public:
 
   int16_t Datatype() const { return binary::Decode<int16_t>(m_Head + m_Layout.datatypeAt, m_Big); }
   bool OneFile() const { return std::memcmp(m_Head + m_Layout.magicAt, m_Layout.oneFile, 4) == 0; }
+  // "n+1" or "ni1" ("n+2", "ni2"): not an Analyze header.
+  bool Nifti() const
+  {
+    const unsigned char* magic = m_Head + m_Layout.magicAt;
+    return magic[0] == 'n' && (magic[1] == '+' || magic[1] == 'i') && magic[2] == m_Layout.oneFile[2] &&
+           magic[3] == '\0';
+  }
 
   int64_t Dim(int index) const
   {
@@ -90,6 +98,13 @@ public:
       return -1;
     const double start = OneFile() ? double(m_Layout.size) : 0.0;
     return int64_t(std::max(std::floor(offset), start));
+  }
+
+  // scl_slope (0) or scl_inter (1).
+  double Scale(int which) const
+  {
+    const unsigned char* at = m_Head + m_Layout.slopeAt;
+    return Wide() ? binary::Decode<double>(at + 8 * which, m_Big) : binary::Decode<float>(at + 4 * which, m_Big);
   }
 
 private:
@@ -129,6 +144,9 @@ bool ReadNiftiStorage(const std::string& path, NiftiStorage& storage)
     storage.voxelBytes = VoxelBytesOf(storage.datatype);
     storage.voxels = header.Voxels();
     storage.oneFile = header.OneFile();
+    storage.nifti = header.Nifti();
+    storage.scaleSlope = header.Scale(0);
+    storage.scaleIntercept = header.Scale(1);
     const int64_t offset = header.DataOffset();
     storage.dataOffset = uint64_t(std::max<int64_t>(offset, 0));
     const uint64_t room = UINT64_MAX - storage.dataOffset;

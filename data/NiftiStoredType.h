@@ -13,11 +13,17 @@ struct NiftiStorage {
   uint64_t voxels = 0;      // over every axis the header declares
   uint64_t dataOffset = 0;  // where the voxels begin in the data file
   bool oneFile = false;     // the data file is the header's own (else the ".img" beside it)
+  bool nifti = false;       // a NIfTI header (else Analyze 7.5), whose scale factor applies
+  double scaleSlope = 0.0;  // scl_slope and scl_inter as the header gives them
+  double scaleIntercept = 0.0;
 
   // The bytes the data file must hold from its start: the voxels and what precedes them.
   uint64_t DataEnd() const { return dataOffset + voxels * voxelBytes; }
   bool StoresFloatingPoint() const;
   bool StoresColour() const { return datatype == 128 || datatype == 2304; }  // RGB24, RGBA32
+  // Whether the header leaves the stored values as they are: no scale factor (0 or 1, the
+  // decoder's "none") and no intercept.
+  bool Unscaled() const { return (scaleSlope == 0.0 || scaleSlope == 1.0) && scaleIntercept == 0.0; }
 };
 
 // Reads the NIfTI-1, NIfTI-2 or Analyze header at path (also compressed). False when there is

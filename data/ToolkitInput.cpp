@@ -13,6 +13,9 @@
 
 namespace {
 
+// The folder the program handed over for names; -1 for none.
+int g_HandedFolder = -1;
+
 std::string DescriptorName(int fd)
 {
   return "/proc/self/fd/" + std::to_string(fd);
@@ -43,11 +46,16 @@ bool HeaderLines(const std::string& headerPath, std::string& lines)
 
 ToolkitInput::ToolkitInput(std::string path) : m_Name(std::move(path)) {}
 
+void ToolkitInput::UseHandedFolder(int fd)
+{
+  g_HandedFolder = fd;
+}
+
 ToolkitInput::~ToolkitInput()
 {
   for (const std::string& link : m_Links)
     (void)::unlink(link.c_str());
-  if (!m_Folder.empty())
+  if (m_OwnFolder)
     (void)::rmdir(m_Folder.c_str());
 }
 
@@ -78,11 +86,15 @@ bool ToolkitInput::NameDataBeside(const std::string& headerPath, const std::stri
 {
   const char* temporary = std::getenv("TMPDIR");
   std::string folder = std::string(temporary && *temporary ? temporary : "/tmp") + "/strataview-read-XXXXXX";
-  if (!::mkdtemp(folder.data())) {
+  if (g_HandedFolder >= 0) {
+    m_Folder = DescriptorName(g_HandedFolder);
+  } else if (::mkdtemp(folder.data())) {
+    m_Folder = folder;
+    m_OwnFolder = true;
+  } else {
     diag::Error("No folder for the names of " + headerPath + "'s files: " + std::strerror(errno));
     return false;
   }
-  m_Folder = folder;
   const std::string header = Link(std::filesystem::path(headerPath).filename().string(),
                                   std::filesystem::absolute(readable::NameToOpen(headerPath)).string());
   if (header.empty() || Link(dataName, DescriptorName(data.Get())).empty()) {
@@ -90,6 +102,7 @@ bool ToolkitInput::NameDataBeside(const std::string& headerPath, const std::stri
     return false;
   }
   m_Name = header;
+  m_DataName = dataName;
   m_Files.push_back(std::move(data));
   return true;
 }

@@ -15,6 +15,9 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
+
+#include <zlib.h>
 
 namespace decoder {
 
@@ -91,43 +94,139 @@ private:
   bool m_Good = true;
 };
 
-// A compressed file's content, read from its start on as the stretch's reads ask for it, each
-// at or after the end of the one before.
+// A compressed stream's content (zlib or gzip data, gzip members one after another read as
+// one content), from the stream's start in the file on. Reads ask for stretches in order;
+// one that lies before the last starts the stream again.
 class InflatedFile {
 public:
-  explicit InflatedFile(const std::string& path) : m_Path(path), m_Stream(readable::OpenGzip(path)) {}
+  InflatedFile(readable::ReadableFile file, const std::string& path, uint64_t streamStart)
+      : m_Path(path), m_File(std::move(file.descriptor)), m_StreamStart(streamStart), m_Input(kInputBytes)
+  {
+    if (!m_File.IsOpen()) {
+      diag::Error("The data of " + m_Path + " cannot be opened: " + file.refusal);
+      return;
+    }
+    m_Initialised = inflateInit2(&m_Stream, kAnyHeader) == Z_OK;
+    m_Good = true;
+    if (!m_Initialised || !Restart())
+      Refuse();
+  }
+  ~InflatedFile()
+  {
+    if (m_Initialised)
+      (void)inflateEnd(&m_Stream);
+  }
+  InflatedFile(const InflatedFile&) = delete;
+  InflatedFile& operator=(const InflatedFile&) = delete;
 
-  bool IsGood() const { return m_Stream != nullptr; }
+  bool IsGood() const { return m_Good; }
 
   bool ReadAt(void* out, uint64_t bytes, uint64_t offset)
   {
-    if (!m_Stream || offset < m_Position || gzseek(m_Stream.get(), z_off_t(offset), SEEK_SET) != z_off_t(offset))
+    if (m_Good && offset < m_Position && !Restart())
       return Refuse();
-    auto* at = static_cast<unsigned char*>(out);
-    for (uint64_t left = bytes; left > 0;) {
-      const int read = gzread(m_Stream.get(), at, unsigned(std::min<uint64_t>(left, 1u << 30)));
-      if (read <= 0)
-        return Refuse();
-      at += read;
-      left -= uint64_t(read);
-    }
-    m_Position = offset + bytes;
+    if (!m_Good || !Skip(offset - m_Position) || !Inflate(static_cast<unsigned char*>(out), bytes))
+      return Refuse();
     return true;
   }
 
-  bool StillUnchanged() const { return m_Stream != nullptr; }
+  bool StillUnchanged() const { return m_Good; }
 
 private:
+  static constexpr size_t kInputBytes = size_t(256) << 10;
+  static constexpr int kAnyHeader = 15 + 32;  // the largest window, zlib or gzip header
+
+  bool Restart()
+  {
+    m_Position = 0;
+    m_InputAt = m_StreamStart;
+    m_Stream.avail_in = 0;
+    m_Ended = false;
+    return inflateReset(&m_Stream) == Z_OK && Fill() && m_Stream.avail_in > 0;
+  }
+
+  // More of the file after what is left of the input; false when it cannot be read. At the
+  // file's end the input stays as it is.
+  bool Fill()
+  {
+    if (m_Stream.avail_in > 0)
+      std::memmove(m_Input.data(), m_Stream.next_in, m_Stream.avail_in);
+    const size_t room = m_Input.size() - m_Stream.avail_in;
+    ssize_t read = 0;
+    do
+      read = ::pread(m_File.Get(), m_Input.data() + m_Stream.avail_in, room, off_t(m_InputAt));
+    while (read < 0 && errno == EINTR);
+    if (read < 0)
+      return false;
+    m_InputAt += uint64_t(read);
+    m_Stream.next_in = m_Input.data();
+    m_Stream.avail_in += unsigned(read);
+    return true;
+  }
+
+  // After a gzip member, another may follow; anything else ends the content, as zlib's own
+  // reader of gzip files has it.
+  bool NextMember()
+  {
+    if (m_Stream.avail_in < 2 && !Fill())
+      return false;
+    return m_Stream.avail_in >= 2 && m_Stream.next_in[0] == 0x1f && m_Stream.next_in[1] == 0x8b &&
+           inflateReset(&m_Stream) == Z_OK;
+  }
+
+  // Exactly `bytes` bytes of the content; false when it ends first or is damaged.
+  bool Inflate(unsigned char* out, uint64_t bytes)
+  {
+    for (uint64_t left = bytes; left > 0;) {
+      if (m_Ended || (m_Stream.avail_in == 0 && !(Fill() && m_Stream.avail_in > 0)))
+        return false;
+      const unsigned ask = unsigned(std::min<uint64_t>(left, 1u << 30));
+      const unsigned input = m_Stream.avail_in;
+      m_Stream.next_out = out;
+      m_Stream.avail_out = ask;
+      const int status = inflate(&m_Stream, Z_NO_FLUSH);
+      const unsigned produced = ask - m_Stream.avail_out;
+      out += produced;
+      left -= produced;
+      m_Position += produced;
+      if (status == Z_STREAM_END)
+        m_Ended = !NextMember();
+      else if ((status != Z_OK && status != Z_BUF_ERROR) || (produced == 0 && m_Stream.avail_in == input))
+        return false;  // damaged, or stuck
+    }
+    return true;
+  }
+
+  bool Skip(uint64_t bytes)
+  {
+    std::vector<unsigned char> discarded(size_t(std::min<uint64_t>(bytes, kInputBytes)));
+    for (uint64_t left = bytes; left > 0;) {
+      const uint64_t part = std::min<uint64_t>(left, discarded.size());
+      if (!Inflate(discarded.data(), part))
+        return false;
+      left -= part;
+    }
+    return true;
+  }
+
   bool Refuse()
   {
-    diag::Error("The data of " + m_Path + " end before their voxels or cannot be inflated");
-    m_Stream.reset();
+    if (m_Good)
+      diag::Error("The data of " + m_Path + " end before their voxels or cannot be inflated");
+    m_Good = false;
     return false;
   }
 
   std::string m_Path;
-  readable::GzipStream m_Stream;
-  uint64_t m_Position = 0;
+  FileDescriptor m_File;
+  uint64_t m_StreamStart;
+  std::vector<unsigned char> m_Input;
+  z_stream m_Stream{};
+  bool m_Initialised = false;
+  bool m_Good = false;
+  bool m_Ended = false;
+  uint64_t m_InputAt = 0;   // where the next input is read in the file
+  uint64_t m_Position = 0;  // of the next byte of content
 };
 
 void SwapEachPair(uint16_t* values, uint64_t count)
@@ -185,33 +284,63 @@ bool ReadBytesWidened(File& file, const VoxelExtent& extent, uint16_t* voxels, V
   });
 }
 
-// Values of another stored type, held as Wide (float or double, which hold each stored
-// value exactly or round it as the toolkit does), then brought into unsigned 16 bits. The
-// stored bytes are read into the top of the Wide buffer and decoded from the bottom up, so
-// that no second buffer of the file's size is needed: value i is written below every stored
-// value not yet decoded.
+// Each slab of the stretch decoded into values of type Wide (float or double, which hold each
+// stored value exactly or round it as the toolkit does), scaled as the toolkit scales them
+// when the extent says so: take(values, count, index of the first).
+template <typename Stored, typename Wide, typename File, typename Take>
+bool ReadWidened(File& file, const VoxelExtent& extent, Take take)
+{
+  static_assert(sizeof(Stored) <= sizeof(Wide), "the stored values fit");
+  std::vector<Wide> wide(size_t(std::min<uint64_t>(kSlabBytes / sizeof(Stored), extent.count)));
+  const bool bigEndian = extent.bigEndian != 0;
+  return ReadInSlabs<Stored>(file, extent, [&](const Stored* stored, size_t count, uint64_t first) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(stored);
+    for (size_t i = 0; i < count; ++i) {
+      const Wide value = static_cast<Wide>(binary::Decode<Stored>(bytes + i * sizeof(Stored), bigEndian));
+      wide[i] = extent.scaled ? static_cast<Wide>(double(value) * extent.scaleSlope + extent.scaleIntercept) : value;
+    }
+    take(wide.data(), count, first);
+  }) && file.StillUnchanged();
+}
+
+// Values of another stored type brought into unsigned 16 bits a slab at a time. Values that
+// may be stretched over their range are read twice: first for the range, then to convert.
 template <typename Stored, typename Wide, typename File>
 bool ReadConverted(File& file, const VoxelExtent& extent, bool storedAsFloat, uint16_t* voxels)
 {
-  static_assert(sizeof(Stored) <= sizeof(Wide), "the stored values fit in the buffer");
-  const size_t count = size_t(extent.count);
-  const std::unique_ptr<Wide[]> values(new Wide[count]);
-  unsigned char* const storage = reinterpret_cast<unsigned char*>(values.get());
-  unsigned char* const stored = storage + count * (sizeof(Wide) - sizeof(Stored));
-  if (!file.ReadAt(stored, uint64_t(count) * sizeof(Stored), extent.offset) || !file.StillUnchanged())
+  VoxelSpan span;
+  if (storedAsFloat &&
+      !ReadWidened<Stored, Wide>(file, extent, [&](const Wide* values, size_t count, uint64_t) { span.Add(values, count); }))
     return false;
-  for (size_t i = 0; i < count; ++i) {
-    const Wide value = static_cast<Wide>(binary::Decode<Stored>(stored + i * sizeof(Stored), extent.bigEndian != 0));
-    std::memcpy(storage + i * sizeof(Wide), &value, sizeof(Wide));
-  }
-  ConvertVoxelsToUnsigned16(values.get(), count, storedAsFloat, voxels);
+  const VoxelMapping mapping = span.MappingOf(storedAsFloat);
+  if (!ReadWidened<Stored, Wide>(file, extent, [&](const Wide* values, size_t count, uint64_t first) {
+        MapToUnsigned16(values, count, mapping, span, voxels + first);
+      }))
+    return false;
+  WarnIfStretched(mapping);
   return true;
 }
 
-// Stored types other than unsigned 8 and 16 bits, rare for labels, are written whole.
+// Scaled values, which are fractional: the stored type decides whether they may be stretched.
+template <typename File>
+bool ReadScaled(File& file, const VoxelExtent& extent, uint16_t* voxels)
+{
+  switch (extent.type) {
+  case StoredType::UInt8: return ReadConverted<uint8_t, float>(file, extent, false, voxels);
+  case StoredType::Int8: return ReadConverted<int8_t, float>(file, extent, false, voxels);
+  case StoredType::UInt16: return ReadConverted<uint16_t, float>(file, extent, false, voxels);
+  case StoredType::Int16: return ReadConverted<int16_t, float>(file, extent, false, voxels);
+  case StoredType::Float32: return ReadConverted<float, float>(file, extent, true, voxels);
+  default: return false;
+  }
+}
+
+// Stored types other than unsigned 8 and 16 bits, rare for labels, have every voxel written.
 template <typename File>
 bool ReadAndConvert(File& file, const VoxelExtent& extent, uint16_t* voxels, VoxelWrites writes)
 {
+  if (extent.scaled)
+    return ReadScaled(file, extent, voxels);
   switch (extent.type) {
   case StoredType::UInt8: return ReadBytesWidened(file, extent, voxels, writes) && file.StillUnchanged();
   case StoredType::UInt16: return ReadUnsigned16(file, extent, voxels, writes) && file.StillUnchanged();
@@ -226,6 +355,12 @@ bool ReadAndConvert(File& file, const VoxelExtent& extent, uint16_t* voxels, Vox
   case StoredType::None: break;
   }
   return false;
+}
+
+// Values of the stored type in one slab of the stretch.
+uint64_t SlabCount(const VoxelExtent& extent)
+{
+  return std::min<uint64_t>(kSlabBytes / std::max<size_t>(StoredSize(extent.type), 1), extent.count);
 }
 
 }  // namespace
@@ -250,14 +385,16 @@ size_t StoredSize(StoredType type)
 
 uint64_t ConversionBytes(const VoxelExtent& extent, VoxelWrites writes)
 {
+  if (extent.scaled)
+    return SlabCount(extent) * (StoredSize(extent.type) + sizeof(float));
   switch (extent.type) {
   case StoredType::UInt8: return std::min<uint64_t>(kSlabBytes, extent.count);
   case StoredType::UInt16: return writes == VoxelWrites::NonZero ? std::min<uint64_t>(kSlabBytes, 2 * extent.count) : 0;
   case StoredType::None: return 0;
   case StoredType::Int8:
   case StoredType::Int16:
-  case StoredType::Float32: return extent.count * sizeof(float);
-  default: return extent.count * sizeof(double);
+  case StoredType::Float32: return SlabCount(extent) * (StoredSize(extent.type) + sizeof(float));
+  default: return SlabCount(extent) * (StoredSize(extent.type) + sizeof(double));
   }
 }
 
@@ -270,9 +407,10 @@ bool IdentifyFile(const std::string& path, FileIdentity& identity)
   return true;
 }
 
-bool InflateVoxelExtent(const std::string& path, const VoxelExtent& extent, uint16_t* voxels)
+bool InflateVoxelExtent(readable::ReadableFile opened, const std::string& path, const VoxelExtent& extent,
+                        uint16_t* voxels)
 {
-  InflatedFile file(path);
+  InflatedFile file(std::move(opened), path, extent.streamStart);
   return file.IsGood() && ReadAndConvert(file, extent, voxels, VoxelWrites::Every);
 }
 

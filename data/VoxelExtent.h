@@ -48,9 +48,17 @@ struct VoxelExtent {
   uint64_t count = 0;
   StoredType type = StoredType::None;
   int32_t bigEndian = 0;
-  // The stretch lies in the file's content once inflated (offset counts in it): the helper
-  // inflates it into the shared file (InflateVoxelExtent); `file` says nothing then.
+  // The stretch lies in the content of a compressed stream that begins at `streamStart` in
+  // the file (offset counts in that content): the helper inflates it into the shared file
+  // (InflateVoxelExtent); `file` says nothing then.
   int32_t compressed = 0;
+  uint64_t streamStart = 0;
+  // Each stored value v stands for v * scaleSlope + scaleIntercept (a NIfTI scale factor),
+  // kept in 32-bit floating point as the toolkit keeps it; only for stored types of at most
+  // 16 bits and 32-bit floating point.
+  int32_t scaled = 0;
+  double scaleSlope = 1.0;
+  double scaleIntercept = 0.0;
 };
 
 // The identity of the file at `path` (symbolic links followed); false when it is not a
@@ -64,7 +72,7 @@ bool IdentifyOpenFile(const FileDescriptor& file, FileIdentity& identity);
 enum class VoxelWrites { Every, NonZero };
 
 // The memory ReadVoxelExtent takes for the stretch on top of the voxels it fills: none for
-// stored types that go straight into the voxels, a slab or a buffer of wider values for the
+// stored types that go straight into the voxels, a slab of stored and of wider values for the
 // others.
 uint64_t ConversionBytes(const VoxelExtent& extent, VoxelWrites writes = VoxelWrites::Every);
 
@@ -75,9 +83,11 @@ uint64_t ConversionBytes(const VoxelExtent& extent, VoxelWrites writes = VoxelWr
 bool ReadVoxelExtent(readable::ReadableFile opened, const std::string& path, const VoxelExtent& extent,
                      uint16_t* voxels, VoxelWrites writes = VoxelWrites::Every);
 
-// Inflates the compressed file at `path` (gzip) and reads the stretch of its content into
-// `voxels` as ReadVoxelExtent reads a stored one. False after an "Error: " line when the file
-// cannot be opened or its content ends first.
-bool InflateVoxelExtent(const std::string& path, const VoxelExtent& extent, uint16_t* voxels);
+// Inflates the compressed stream (zlib or gzip) of the file `opened` (at `path`, for the
+// messages) and reads the stretch of its content into `voxels` as ReadVoxelExtent reads a
+// stored one, in the same bounded memory. False after an "Error: " line when the file did not
+// open or its content ends first or cannot be inflated.
+bool InflateVoxelExtent(readable::ReadableFile opened, const std::string& path, const VoxelExtent& extent,
+                        uint16_t* voxels);
 
 }  // namespace decoder

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -19,50 +18,60 @@ uint16_t Saturate(double value)
   return static_cast<uint16_t>(value + 0.5);
 }
 
-template <typename T>
-bool AllIntegral(const T* values, size_t count)
-{
-  return std::all_of(values, values + count,
-                     [](T v) { return !std::isfinite(v) || std::trunc(v) == v; });
-}
+}  // namespace
 
 template <typename T>
-void Stretch(const T* values, size_t count, uint16_t* out)
+void VoxelSpan::Add(const T* values, size_t count)
 {
-  double low = std::numeric_limits<double>::infinity();
-  double high = -low;
   for (size_t i = 0; i < count; ++i)
     if (std::isfinite(values[i])) {
+      whole = whole && std::trunc(values[i]) == values[i];
       low = std::min(low, double(values[i]));
       high = std::max(high, double(values[i]));
     }
-  const double scale = high > low ? kTop / (high - low) : 0.0;
+}
+
+template <typename T>
+void MapToUnsigned16(const T* values, size_t count, VoxelMapping mapping, const VoxelSpan& span, uint16_t* out)
+{
+  if (mapping == VoxelMapping::Saturated) {
+    std::transform(values, values + count, out, [](T v) { return Saturate(double(v)); });
+    return;
+  }
+  const double scale = span.high > span.low ? kTop / (span.high - span.low) : 0.0;
   for (size_t i = 0; i < count; ++i) {
     const double v = double(values[i]);
-    out[i] = std::isfinite(v) ? Saturate((v - low) * scale) : Saturate(v);
+    out[i] = std::isfinite(v) ? Saturate((v - span.low) * scale) : Saturate(v);
   }
 }
 
-}  // namespace
+void WarnIfStretched(VoxelMapping mapping)
+{
+  if (mapping == VoxelMapping::Stretched)
+    diag::Warning("The voxels are not whole numbers: their range is mapped onto 0-65535");
+}
 
 template <typename T>
 VoxelMapping ConvertToUnsigned16(const T* values, size_t count, bool storedAsFloat, uint16_t* out)
 {
-  if (storedAsFloat && !AllIntegral(values, count)) {
-    Stretch(values, count, out);
-    return VoxelMapping::Stretched;
-  }
-  std::transform(values, values + count, out, [](T v) { return Saturate(double(v)); });
-  return VoxelMapping::Saturated;
+  VoxelSpan span;
+  if (storedAsFloat)
+    span.Add(values, count);
+  const VoxelMapping mapping = span.MappingOf(storedAsFloat);
+  MapToUnsigned16(values, count, mapping, span, out);
+  return mapping;
 }
 
 template <typename T>
 void ConvertVoxelsToUnsigned16(const T* values, size_t count, bool storedAsFloat, uint16_t* out)
 {
-  if (ConvertToUnsigned16(values, count, storedAsFloat, out) == VoxelMapping::Stretched)
-    diag::Warning("The voxels are not whole numbers: their range is mapped onto 0-65535");
+  WarnIfStretched(ConvertToUnsigned16(values, count, storedAsFloat, out));
 }
 
+template void VoxelSpan::Add<float>(const float*, size_t);
+template void VoxelSpan::Add<double>(const double*, size_t);
+template void MapToUnsigned16<float>(const float*, size_t, VoxelMapping, const VoxelSpan&, uint16_t*);
+template void MapToUnsigned16<double>(const double*, size_t, VoxelMapping, const VoxelSpan&, uint16_t*);
 template VoxelMapping ConvertToUnsigned16<float>(const float*, size_t, bool, uint16_t*);
 template VoxelMapping ConvertToUnsigned16<double>(const double*, size_t, bool, uint16_t*);
 template void ConvertVoxelsToUnsigned16<float>(const float*, size_t, bool, uint16_t*);

@@ -10,17 +10,23 @@
 #include "fixtures/StdoutCapture.h"
 #include "fixtures/TempDir.h"
 #include "fixtures/ToolkitFaults.h"
+#include "fixtures/TreeSnapshot.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -207,12 +213,14 @@ int Described(const std::string& path, ScanFormat format, std::string& dataName)
 {
   LOCTVolume described;
   decoder::VoxelExtent extent;
+  readable::ReadableFile dataFile;
   const StdoutCapture quiet;
-  return DescribeVoxelExtent(path, described, extent, dataName, format);
+  return DescribeVoxelExtent(path, described, extent, dataName, dataFile, format);
 }
 
 // A MetaImage whose voxels lie as one stretch of one data file comes as that stretch, which
-// the program reads itself; every other layout comes decoded. Either way the volume is the
+// the program reads itself, or, compressed, inflated by the helper straight into the memory it
+// hands over; every other layout comes decoded. Either way the volume is the
 // one the program reads in its own process: every element type in both byte orders, the
 // data in the header file, after skipped bytes, in a longer file, in another folder.
 TEST(DecoderHelper, MetaImageLayoutsArriveAsTheProgramReadsThem)
@@ -224,7 +232,7 @@ TEST(DecoderHelper, MetaImageLayoutsArriveAsTheProgramReadsThem)
   std::vector<std::pair<std::string, Road>> cases = {
       {"local.mha", Stretch},          {"local-msb.mha", Stretch},     {"skip.mhd", Stretch},
       {"longer.mhd", Stretch},         {"sub.mhd", Stretch},           {"absolute.mhd", Stretch},
-      {"compressed.mhd", Decoded},     {"at-end.mhd", Decoded},        {"local-trailing.mha", Decoded},
+      {"compressed.mhd", Stretch},     {"at-end.mhd", Decoded},        {"local-trailing.mha", Decoded},
       {"two-channels.mhd", Decoded},   {"four-d.mhd", Decoded},        {"text.mhd", Decoded},
       {"short.mhd", Refused},          {"short-local.mha", Refused},   {"skip-past.mhd", Refused},
   };
@@ -239,12 +247,28 @@ TEST(DecoderHelper, MetaImageLayoutsArriveAsTheProgramReadsThem)
     EXPECT_EQ(Described(path, FormatMetaImage, dataName), road == Stretch ? kScanOk : road == Decoded ? kNoVoxelExtent : kScanOpenFailed);
     EXPECT_EQ(ExpectSameThroughHelper(path), road == Refused ? kScanOpenFailed : kScanOk);
   }
+  // Every road gives the very values the data file holds (the first volume of four axes).
+  const std::string stored = fixtures::ReadAll(dir.File("sub/data.raw"));
+  std::vector<unsigned short> expected(stored.size() / 2);
+  for (size_t i = 0; i < expected.size(); ++i)
+    expected[i] = static_cast<unsigned short>(uint8_t(stored[2 * i]) | uint8_t(stored[2 * i + 1]) << 8);
+  for (const char* name : {"local.mha", "skip.mhd", "longer.mhd", "compressed.mhd", "at-end.mhd",
+                           "local-trailing.mha", "four-d.mhd", "text.mhd"}) {
+    SCOPED_TRACE(name);
+    for (const bool throughHelper : {false, true}) {
+      const fixtures::ScopedDecoder helper(decoder::Limits().baseTime, throughHelper ? STRATAVIEW_DECODER : "");
+      LOCTVolume volume;
+      ASSERT_EQ(ReadScan(volume, dir.File(name)).result, kScanOk);
+      EXPECT_TRUE(VoxelsOf(volume) == expected);
+    }
+  }
 }
 
-// A NIfTI file whose integers lie unscaled in the file comes as a stretch of it, which the
-// program reads itself, or, compressed, inflated by the helper straight into the memory it
-// hands over: the helper holds no copy of the voxels. Every other file (scaled, floating
-// point, of four axes) comes decoded by the toolkit. Either way the volume is the one the
+// A NIfTI file whose values lie in the file, as stored or scaled by a factor, comes as a
+// stretch of it (or of the data file of a pair), which the program reads itself, or,
+// compressed, inflated by the helper straight into the memory it hands over: the helper holds
+// no copy of the voxels. Every other file (of four axes, wide integers scaled) comes decoded
+// by the toolkit. Either way the volume is the one the
 // program reads in its own process.
 TEST(DecoderHelper, NiftiLayoutsArriveAsTheProgramReadsThem)
 {
@@ -267,19 +291,40 @@ nib.save(nib.Nifti1Image(p.astype(np.int16), affine), 'scaled.nii')
 with open('scaled.nii', 'r+b') as f:
     f.seek(112)
     f.write(np.array([2.0, 1.0], dtype='<f4').tobytes())
+# Scale factors that are not exact in binary, which the values must be rounded through as the
+# toolkit rounds them; compressed, in a pair, of every type a factor is taken for here.
+for name, values, slope, inter in [('scaled-u8.nii', p.astype(np.uint8), 0.1, -3.3),
+                                   ('scaled-i8.nii.gz', (p - 40).astype(np.int8), 7.7, 300.0),
+                                   ('scaled-u16.nii', (p * 300).astype(np.uint16), 1.3, 0.0),
+                                   ('scaled-i16.nii.gz', (p * 300 - 9000).astype(np.int16), 0.37, 4000.5),
+                                   ('scaled-f32.nii', (p * 0.5).astype(np.float32), 3.0, -1.0),
+                                   ('scaled-i16.hdr', (p * 3 - 90).astype(np.int16), 2.5, 0.25),
+                                   ('scaled-i32.nii', (p * 3000).astype(np.int32), 0.5, 0.0),
+                                   ('scaled-zero-slope.nii', p.astype(np.int16), 0.0, 5.0)]:
+    img = (nib.Nifti1Pair if name.endswith('.hdr') else nib.Nifti1Image)(values, affine)
+    img.header.set_slope_inter(slope or 1.0, inter)
+    nib.save(img, name)
+    if not slope:  # which nibabel does not write
+        with open(name, 'r+b') as f:
+            f.seek(112)
+            f.write(np.array([slope, inter], dtype='<f4').tobytes())
 )"));
   ASSERT_EQ(fixtures::RunCommand("cd '" + dir.Path().string() + "' && /usr/bin/python3 layouts.py"), 0);
   const std::pair<const char*, bool> kCases[] = {
       {"u8.nii", true},      {"i8.nii", true},        {"u16.nii", true},       {"i16.nii", true},
       {"u32.nii", true},     {"i32.nii", true},       {"u8.nii.gz", true},     {"u16.nii.gz", true},
-      {"i16.nii.gz", true},  {"f32.nii", false},      {"four-d.nii", false},   {"scaled.nii", false},
+      {"i16.nii.gz", true},  {"f32.nii", true},      {"four-d.nii", false},   {"scaled.nii", true},
+      {"scaled-u8.nii", true}, {"scaled-i8.nii.gz", true}, {"scaled-u16.nii", true}, {"scaled-i16.nii.gz", true},
+      {"scaled-f32.nii", true}, {"scaled-i16.hdr", true}, {"scaled-i32.nii", false},
+      {"scaled-zero-slope.nii", false},
   };
   for (const auto& [name, stretch] : kCases) {
     SCOPED_TRACE(name);
     const std::string path = dir.File(name);
     std::string dataName;
-    EXPECT_EQ(Described(path, FormatNIfTI, dataName), stretch ? kScanOk : kNoVoxelExtent);
-    EXPECT_EQ(dataName, "") << "the voxels lie in the file itself";
+    const bool pair = path.size() > 4 && path.compare(path.size() - 4, 4, ".hdr") == 0;
+    EXPECT_EQ(Described(path, pair ? FormatAnalyze : FormatNIfTI, dataName), stretch ? kScanOk : kNoVoxelExtent);
+    EXPECT_EQ(dataName, pair && stretch ? "scaled-i16.img" : "");
     EXPECT_EQ(ExpectSameThroughHelper(path), kScanOk);
   }
 }
@@ -502,6 +547,80 @@ TEST(DecoderHelper, EveryFormatOpensUnderAnInheritedAddressSpaceLimit)
   const int mebibytes = std::atoi(read.out.c_str() + at + says.size());
   EXPECT_GT(mebibytes, 0);
   EXPECT_LT(mebibytes, 3 << 10) << "the helper's own use is not the reads'";
+  EXPECT_FALSE(AnyChildLeft());
+}
+
+// The helpers among this process's children.
+std::vector<pid_t> HelpersRunning()
+{
+  std::vector<pid_t> helpers;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string pid, name, state;
+    pid_t parent = 0;
+    if (stat >> pid >> name >> state >> parent && parent == ::getpid() && name.rfind("(strataview-", 0) == 0)
+      helpers.push_back(static_cast<pid_t>(std::stol(pid)));
+  }
+  return helpers;
+}
+
+// Whether anything lies in a folder below `folder`: the names a helper made for the toolkit.
+bool NamesBelow(const fs::path& folder)
+{
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+    if (!fs::is_empty(entry.path(), error) && !error)
+      return true;
+  return false;
+}
+
+// The toolkit finds a pair's data file by a name beside its header, which the helper makes in
+// a folder in the temporary directory. Killed in the middle of the read, the helper leaves
+// nothing there, and nothing in the scan's folder changes.
+TEST(DecoderHelper, AHelperKilledInTheMiddleOfAReadLeavesNothingBehind)
+{
+  const TempDir dir, temporary;
+  // Wide integers scaled: the toolkit reads them itself, through those names, for long enough.
+  ASSERT_TRUE(fixtures::WriteText(dir.File("pair.py"), R"(
+import nibabel as nib, numpy as np
+values = (np.arange(512 * 256 * 48, dtype=np.int32) % 4001).reshape(512, 256, 48)
+img = nib.Nifti1Pair(values, np.eye(4))
+img.header.set_slope_inter(0.37, 3.0)
+nib.save(img, 'pair.hdr')
+)"));
+  ASSERT_EQ(fixtures::RunCommand("cd '" + dir.Path().string() + "' && /usr/bin/python3 pair.py"), 0);
+  fs::remove(dir.File("pair.py"));
+  const std::string before = fixtures::TreeSnapshot(dir.Path());
+  const char* previous = std::getenv("TMPDIR");
+  const std::string restore = previous ? previous : "";
+  ::setenv("TMPDIR", temporary.Path().c_str(), 1);
+
+  std::atomic<bool> reading{true};
+  std::atomic<bool> killed{false};
+  std::thread watcher([&] {
+    while (reading && !killed) {
+      if (NamesBelow(temporary.Path()))
+        for (const pid_t helper : HelpersRunning())
+          killed = ::kill(helper, SIGKILL) == 0 || killed;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  LOCTVolume volume;
+  Read read;
+  {
+    const fixtures::ScopedDecoder helper;
+    read = ReadScan(volume, dir.File("pair.hdr"));
+  }
+  reading = false;
+  watcher.join();
+  previous ? ::setenv("TMPDIR", restore.c_str(), 1) : ::unsetenv("TMPDIR");
+
+  ASSERT_TRUE(killed) << "the read ended before the helper had made its names: " << read.out;
+  EXPECT_EQ(read.result, kScanOpenFailed);
+  EXPECT_NE(read.out.find("crashed on signal 9"), std::string::npos) << read.out;
+  EXPECT_FALSE(volume.loaded);
+  EXPECT_TRUE(fs::is_empty(temporary.Path()));
+  EXPECT_TRUE(fixtures::TreeSnapshot(dir.Path()) == before);
   EXPECT_FALSE(AnyChildLeft());
 }
 

@@ -18,6 +18,7 @@ import gzip
 import os
 import struct
 import sys
+import zlib
 
 import nibabel as nib
 import numpy as np
@@ -160,6 +161,19 @@ nib.save(nib.Nifti1Image(fractions, affine), path('float32-unit.nii'))
 sound('float32-unit.nii', stretched(nifti_voxels('float32-unit.nii')), 2)
 nifti_lies('float32-unit.nii')
 
+# Fractions compressed, whose range must be known before the first voxel is converted; whole
+# numbers in 64-bit floating point, saturated; fractions scaled further by a factor.
+nib.save(nib.Nifti1Image(fractions, affine), path('float32-unit.nii.gz'))
+sound('float32-unit.nii.gz', stretched(nifti_voxels('float32-unit.nii.gz')), 2)
+nifti_lies('float32-unit.nii.gz')
+whole64 = pattern((NX, NY, NZ), 90000, 23).astype(np.float64) - 10000.0
+nib.save(nib.Nifti1Image(whole64, affine), path('float64-whole.nii'))
+sound('float64-whole.nii', saturated(whole64), 2)
+img = nib.Nifti1Image(fractions, affine)
+img.header.set_slope_inter(3.0, -1.0)
+nib.save(img, path('scaled-float32.nii'))
+sound('scaled-float32.nii', stretched(nifti_voxels('scaled-float32.nii').astype(np.float32)), 2)
+
 # Four volumes over time: only the first is kept.
 series = pattern((NX, NY, NZ, 4), 30000, 9).astype(np.uint16)
 nib.save(nib.Nifti1Image(series, affine), path('four-d.nii'))
@@ -198,6 +212,23 @@ nib.save(nib.Nifti1Pair(deep.astype(np.int16), affine), path('pair.hdr'))
 sound('pair.hdr', saturated(deep.astype(np.int16)), 2)
 nib.save(nib.AnalyzeImage(plain8, affine), path('analyze.hdr'))
 sound('analyze.hdr', plain8.astype(np.uint16), 1)
+# Fractions in a pair, and a pair whose data file is compressed.
+nib.save(nib.Nifti1Pair(fractions, affine), path('pair-float32.hdr'))
+sound('pair-float32.hdr', stretched(fractions.astype(np.float64)), 2)
+nib.save(nib.Nifti1Pair(deep, affine), path('pair-zipped.hdr'))
+with open(path('pair-zipped.img'), 'rb') as f:
+    zipped = gzip.compress(f.read(), 6, mtime=0)
+os.remove(path('pair-zipped.img'))
+with open(path('pair-zipped.img.gz'), 'wb') as f:
+    f.write(zipped)
+sound('pair-zipped.hdr', deep, 2)
+with open(path('pair-zipped-cut.img.gz'), 'wb') as f:
+    f.write(zipped[:len(zipped) // 2] + zipped[-8:])
+with open(path('pair-zipped.hdr'), 'rb') as f:
+    header = f.read()
+with open(path('pair-zipped-cut.hdr'), 'wb') as f:
+    f.write(header)
+refused('pair-zipped-cut.hdr')
 for stem, keep in (('pair', 0.5), ('analyze', 0.99)):
     with open(path(stem + '.img'), 'rb') as f:
         voxels = f.read()
@@ -457,6 +488,17 @@ with open(path('vtk-ushort-zlib.cut.mhd'), 'w') as f:
 with open(path('vtk-ushort-zlib.cut.zraw'), 'wb') as f:
     f.write(packed_voxels[:len(packed_voxels) // 2])
 refused('vtk-ushort-zlib.cut.mhd')
+# Compressed data in the header file itself: fractions, whose range is needed before the
+# first voxel, and big-endian integers.
+for name, element_type, values, msb in (('meta-float-local-zlib', 'MET_FLOAT', meta_values['MET_FLOAT'][1].astype('<f4'), False),
+                                        ('meta-short-msb-local-zlib', 'MET_SHORT', meta_values['MET_SHORT'][1].astype('>i2'), True)):
+    packed = zlib.compress(values.tobytes())
+    header = meta_header(element_type, 'LOCAL', msb=msb).replace(
+        'CompressedData = False\n', f'CompressedData = True\nCompressedDataSize = {len(packed)}\n')
+    with open(path(name + '.mha'), 'wb') as f:
+        f.write(header.encode() + packed)
+    stored = values.astype(np.float64).transpose(2, 1, 0)
+    sound(name + '.mha', stretched(stored) if element_type == 'MET_FLOAT' else saturated(stored), 2)
 
 with open(path('cases.txt'), 'w') as f:
     f.write('\n'.join(cases) + '\n')
