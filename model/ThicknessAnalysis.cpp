@@ -8,9 +8,11 @@
 #include "data/LSurfaces.h"
 #include "data/ReadBounds.h"
 #include "data/ReadableFile.h"
+#include "data/ScanPlane.h"
 #include "data/XmlReadResult.h"
 #include "model/CSortStringArray.h"
 #include "model/LoadMessages.h"
+#include "model/ScanLoader.h"
 #include "model/ThicknessCsvRow.h"
 
 #include <filesystem>
@@ -125,16 +127,33 @@ private:
     return out.Commit() ? std::string() : kOutputFileError;
   }
 
-  // There is no scan to bound a surfaces file by, so it is bounded by the grid it declares
-  // itself: true with that bound, or false with why it cannot be read (a larger file is
-  // refused unread, the row saying so), after the line naming the file.
-  static bool SurfacesBound(const std::string& path, uint64_t& bound, std::string& why)
+  // The largest the surfaces file can be: as for the scan it belongs to, the one the view
+  // opens with it from its folder, by the scan's header; where that folder holds no scan
+  // whose size its header gives (results copied without their scans), by the grid the file
+  // declares itself.
+  static bool SurfacesBound(const std::string& path, uint64_t& bound)
   {
-    why = loadmessages::FileError(ResultKind::Surfaces);
+    ScanPlane plane;
+    const std::string scan = FolderScanPath(fs::path(path).parent_path().string());
+    if (!scan.empty() && ReadScanPlane(scan, plane)) {
+      bound = readbounds::SurfacesFileBytes(plane.sizeX, plane.sizeZ);
+      return true;
+    }
     std::string head;
     if (!readable::ReadHead(path, readbounds::kResultHeaderBytes, head))
       return false;
     bound = readbounds::DeclaredSurfacesFileBytes(head);
+    return true;
+  }
+
+  // Whether the surfaces file can be read within its bound: true with the bound, or false
+  // with why it cannot be read (a larger file is refused unread, the row saying so), after
+  // the line naming the file.
+  static bool SurfacesReadable(const std::string& path, uint64_t& bound, std::string& why)
+  {
+    why = loadmessages::FileError(ResultKind::Surfaces);
+    if (!SurfacesBound(path, bound))
+      return false;
     const readable::ReadableFile file = readable::Open(path, bound);
     if (file.IsOpen())
       return true;
@@ -151,7 +170,7 @@ private:
     LSurfaces surfaces;
     unreadable = surfacesPath;
     uint64_t bound = 0;
-    if (std::string why; !SurfacesBound(surfacesPath, bound, why))
+    if (std::string why; !SurfacesReadable(surfacesPath, bound, why))
       return why;
     int result = surfaces.ReadXml(surfacesPath, bound);
     if (result != kXmlOk)
