@@ -37,8 +37,10 @@ int ReadText(const std::string& path, uint64_t largest, std::string& text)
   }
   try {
     text.clear();
-    text.reserve(size_t(file.size));
     for (uint64_t at = 0; at < file.size;) {
+      // Room for the whole file is taken once its first piece has shown to be text.
+      if (at == kReadChunk)
+        text.reserve(size_t(file.size));
       const size_t start = text.size();
       text.resize(start + size_t(std::min<uint64_t>(kReadChunk, file.size - at)));
       const size_t chunk = text.size() - start;
