@@ -3,6 +3,7 @@
 #include "data/BinaryReader.h"
 #include "data/DeviceScanHeaders.h"
 #include "data/LOCTVolume.h"
+#include "data/NiftiStoredType.h"
 #include "data/ScanRoute.h"
 
 #include <algorithm>
@@ -53,10 +54,24 @@ bool MetaImagePlane(binary::FileReader& in, LOCTVolume& volume)
   return true;
 }
 
-bool ReadPlane(binary::FileReader& in, ScanRoute route, LOCTVolume& volume)
+// A NIfTI or Analyze header, read where the readers read it (also compressed).
+bool NiftiPlane(const std::string& path, LOCTVolume& volume)
+{
+  NiftiStorage storage;
+  if (!ReadNiftiStorage(path, storage) ||
+      binary::BoundedProduct({storage.sizes[0], storage.sizes[1], storage.sizes[2]}, kMaxScanVoxels) == 0)
+    return false;
+  volume.sizeX = int(storage.sizes[0]);
+  volume.sizeZ = int(storage.sizes[2]);
+  return true;
+}
+
+bool ReadPlane(binary::FileReader& in, const std::string& path, ScanRoute route, LOCTVolume& volume)
 {
   switch (route) {
   case ScanRoute::MetaImage: return MetaImagePlane(in, volume);
+  case ScanRoute::NIfTI:
+  case ScanRoute::Analyze: return NiftiPlane(path, volume);
   case ScanRoute::ZeissRaw: return devicescan::GetZeissGeometry(in.Size(), volume) == kScanOk;
   case ScanRoute::OptovueRaw: return devicescan::GetOptovueGeometry(in.Size(), volume) == kScanOk;
   case ScanRoute::TopconFds: {
@@ -79,7 +94,7 @@ bool ReadScanPlane(const std::string& path, ScanPlane& plane)
   if (!devicescan::OpenScanFile(path, in))
     return false;
   LOCTVolume volume;
-  if (!ReadPlane(in, ClassifyScanPath(path, in.Size()), volume))
+  if (!ReadPlane(in, path, ClassifyScanPath(path, in.Size()), volume))
     return false;
   plane.sizeX = volume.sizeX;
   plane.sizeZ = volume.sizeZ;

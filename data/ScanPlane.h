@@ -10,9 +10,9 @@ struct ScanPlane {
 };
 
 // True, with the plane, for a scan whose reader takes its sizes from a header of its own (a
-// MetaImage header, a Heidelberg or Topcon file) or from the file's size (the headerless
-// Zeiss and Optovue files), when the sizes are those the reader would accept. False for any
-// other format (its sizes come only with decoding), and for a file that is not a regular
-// file that opens at once, or whose header is missing or declares no volume the reader
-// takes; the reason is printed as the reader prints it.
+// MetaImage, NIfTI or Analyze header, a Heidelberg or Topcon file) or from the file's size
+// (the headerless Zeiss and Optovue files), when the sizes are those the reader would accept.
+// False for any other format (its sizes come only with decoding), and for a file that is not
+// a regular file that opens at once, or whose header is missing or declares no volume the
+// reader takes; the reason is printed as the reader prints it.
 bool ReadScanPlane(const std::string& path, ScanPlane& plane);

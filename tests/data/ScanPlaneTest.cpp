@@ -1,5 +1,6 @@
 // The A-scan plane of a scan is read from its header alone: the sizes its reader would take,
 // or nothing where the reader would refuse the file or only decoding gives them.
+#include "data/LOCTVolume.h"
 #include "data/ScanPlane.h"
 #include "fixtures/FixtureFiles.h"
 #include "fixtures/PlantedThings.h"
@@ -63,6 +64,24 @@ TEST(ScanPlane, IsReadFromTheHeaderOrTheFileSizeAlone)
     ASSERT_EQ(ReadScanPlane(path, plane), c.sized);
     EXPECT_EQ(plane.sizeX, c.x);
     EXPECT_EQ(plane.sizeZ, c.z);
+  }
+}
+
+// The NIfTI and Analyze headers as the image toolkit writes them, compressed or not.
+TEST(ScanPlane, NiftiAndAnalyzeHeadersGiveTheirVolumesPlane)
+{
+  const int size[3] = {16, 5, 6};
+  const float spacing[3] = {0.1f, 0.01f, 0.2f};
+  LOCTVolume volume;
+  ASSERT_EQ(volume.CreateVolume(size, FormatMetaImage, spacing, 1, LateralityOD, CenterMacula), 0);
+  const TempDir dir;
+  for (const char* name : {"s_OCT.nii.gz", "s_OCT.nii", "s_OCT.hdr"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(volume.WriteMetaImage(dir.File(name)), 0);
+    ScanPlane plane;
+    ASSERT_TRUE(ReadScanPlane(dir.File(name), plane));
+    EXPECT_EQ(plane.sizeX, 16);
+    EXPECT_EQ(plane.sizeZ, 6);
   }
 }
 
