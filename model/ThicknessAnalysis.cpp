@@ -16,6 +16,7 @@
 #include "model/ThicknessCsvRow.h"
 
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -127,18 +128,30 @@ private:
     return out.Commit() ? std::string() : kOutputFileError;
   }
 
-  // The largest the surfaces file can be: as for the scan it belongs to, the one the view
-  // opens with it from its folder, by the scan's header; where that folder holds no scan
-  // whose size its header gives (results copied without their scans), by the grid the file
-  // declares itself.
-  static bool SurfacesBound(const std::string& path, uint64_t& bound)
+  // The bound of a surfaces file in the folder by the scan the view opens with it, by the
+  // scan's header; 0 where the folder holds no scan whose size its header gives. Each folder
+  // is looked at once.
+  uint64_t BoundByScan(const std::string& folder)
   {
+    const auto known = m_BoundsByScan.find(folder);
+    if (known != m_BoundsByScan.end())
+      return known->second;
     ScanPlane plane;
-    const std::string scan = FolderScanPath(fs::path(path).parent_path().string());
-    if (!scan.empty() && ReadScanPlane(scan, plane)) {
-      bound = readbounds::SurfacesFileBytes(plane.sizeX, plane.sizeZ);
+    const std::string scan = FolderScanPath(folder);
+    const uint64_t bound =
+        !scan.empty() && ReadScanPlane(scan, plane) ? readbounds::SurfacesFileBytes(plane.sizeX, plane.sizeZ) : 0;
+    m_BoundsByScan.emplace(folder, bound);
+    return bound;
+  }
+
+  // The largest the surfaces file can be: as for the scan it belongs to; where its folder
+  // holds no such scan (results copied without their scans), by the grid the file declares
+  // itself.
+  bool SurfacesBound(const std::string& path, uint64_t& bound)
+  {
+    bound = BoundByScan(fs::path(path).parent_path().string());
+    if (bound > 0)
       return true;
-    }
     std::string head;
     if (!readable::ReadHead(path, readbounds::kResultHeaderBytes, head))
       return false;
@@ -149,7 +162,7 @@ private:
   // Whether the surfaces file can be read within its bound: true with the bound, or false
   // with why it cannot be read (a larger file is refused unread, the row saying so), after
   // the line naming the file.
-  static bool SurfacesReadable(const std::string& path, uint64_t& bound, std::string& why)
+  bool SurfacesReadable(const std::string& path, uint64_t& bound, std::string& why)
   {
     why = loadmessages::FileError(ResultKind::Surfaces);
     if (!SurfacesBound(path, bound))
@@ -209,6 +222,7 @@ private:
   LGrid m_Grid;
   LGridMap m_Map;
   ThicknessColumns m_Columns;
+  std::map<std::string, uint64_t> m_BoundsByScan;  // by folder
 };
 
 }  // namespace
