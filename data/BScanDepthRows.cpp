@@ -1,6 +1,5 @@
 #include "data/BScanDepthRows.h"
 
-#include "data/BinaryReader.h"
 #include "data/XmlFile.h"
 
 namespace {
@@ -141,8 +140,11 @@ int LoadTakingDepthRows(tinyxml2::XMLDocument& document, const std::string& path
     std::string compact;
     {
       std::string text;
-      if (binary::ReadWholeFile(path, text, largest))
-        compact = rows.TakeRows(text);
+      // A file that cannot be read is refused here, with why; only what the parse makes of
+      // its text is left to the plain load below.
+      if (const int read = xmlfile::ReadText(path, largest, text); read != 0)
+        return read;
+      compact = rows.TakeRows(text);
     }
     if (!compact.empty() && document.Parse(compact.data(), compact.size()) == tinyxml2::XML_SUCCESS &&
         rows.Bind(document))

@@ -143,6 +143,8 @@ bool ReadNiftiStorage(const std::string& path, NiftiStorage& storage)
     storage.datatype = header.Datatype();
     storage.voxelBytes = VoxelBytesOf(storage.datatype);
     storage.voxels = header.Voxels();
+    for (int axis = 0; axis < 3; ++axis)
+      storage.sizes[axis] = header.Dim(axis + 1);
     storage.oneFile = header.OneFile();
     storage.nifti = header.Nifti();
     storage.scaleSlope = header.Scale(0);

@@ -11,6 +11,7 @@ struct NiftiStorage {
   int16_t datatype = 0;
   uint64_t voxelBytes = 0;  // of one stored voxel, by the datatype (the decoder ignores bitpix)
   uint64_t voxels = 0;      // over every axis the header declares
+  int64_t sizes[3] = {};    // of the first three axes, as the header declares them
   uint64_t dataOffset = 0;  // where the voxels begin in the data file
   bool oneFile = false;     // the data file is the header's own (else the ".img" beside it)
   bool nifti = false;       // a NIfTI header (else Analyze 7.5), whose scale factor applies

@@ -22,10 +22,11 @@ uint64_t MeshCacheBytes(const int size[3], const float spacing[3], uint64_t boun
 // A surfaces or reference-surface file of a scan of sizeX x sizeZ A-scans.
 uint64_t SurfacesFileBytes(int sizeX, int sizeZ);
 
-// A surfaces file read without its scan (the batch analysis), by the grid it declares itself
-// in `head`, its first kResultHeaderBytes bytes: the larger of its surfaces' grid and its
-// scan's size (the x and z of the first surface_size and size elements there). A head that
-// declares neither bounds the file by its header alone.
+// A surfaces file read where no scan gives its size (the batch analysis of a folder of results
+// copied without their scans), by the grid it declares itself in `head`, its first
+// kResultHeaderBytes bytes: the larger of its surfaces' grid and its scan's size (the x and z
+// of the first surface_size and size elements there). A head that declares neither bounds the
+// file by its header alone.
 uint64_t DeclaredSurfacesFileBytes(std::string_view head);
 
 // A grid-centre, markers or splines file of a scan of the given size.

@@ -108,21 +108,6 @@ void ReportRefusal(const std::string& path, const ReadableFile& file)
   diag::ReportFileFailure(path, file.refusal);
 }
 
-Stream OpenStream(const std::string& path, uint64_t largest)
-{
-  ReadableFile file = Open(path, largest);
-  if (!file.IsOpen()) {
-    ReportRefusal(path, file);
-    return Stream();
-  }
-  Stream stream(::fdopen(file.descriptor.Get(), "rb"));
-  if (stream)
-    (void)file.descriptor.Release();  // the stream closes it now
-  else
-    diag::ReportOpenFailure(path, errno);
-  return stream;
-}
-
 GzipStream OpenGzip(const std::string& path)
 {
   return GzipOver(Open(path), path);

@@ -58,14 +58,8 @@ bool StillNamesHandedOver(const std::string& path);
 // Prints "<path>: <refusal>" on standard error, as a file that cannot be opened is reported.
 void ReportRefusal(const std::string& path, const ReadableFile& file);
 
-// The same opening, handed over to a C stream or to zlib (which passes a file that is not
-// compressed through unchanged); null after the refusal was reported.
-struct StreamCloser {
-  void operator()(std::FILE* stream) const { std::fclose(stream); }
-};
-using Stream = std::unique_ptr<std::FILE, StreamCloser>;
-Stream OpenStream(const std::string& path, uint64_t largest = kAnySize);
-
+// The same opening, handed over to zlib (which passes a file that is not compressed through
+// unchanged); null after the refusal was reported.
 struct GzipCloser {
   void operator()(gzFile file) const { gzclose(file); }
 };

@@ -5,11 +5,16 @@
 #include "data/ReadableFile.h"
 #include "data/XmlReadResult.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 namespace xmlfile {
 namespace {
+
+// The text is read in pieces of this size, each looked through for a zero byte before the next.
+constexpr uint64_t kReadChunk = uint64_t(1) << 20;
 
 char LowerAscii(char c)
 {
@@ -23,15 +28,49 @@ int VersionPart(std::string_view text)
 
 }  // namespace
 
+int ReadText(const std::string& path, uint64_t largest, std::string& text)
+{
+  const readable::ReadableFile file = readable::Open(path, std::min<uint64_t>(largest, text.max_size()));
+  if (!file.IsOpen()) {
+    readable::ReportRefusal(path, file);
+    return kXmlLoadFailed;
+  }
+  try {
+    text.clear();
+    for (uint64_t at = 0; at < file.size;) {
+      // Room for the whole file is taken once its first piece has shown to be text.
+      if (at == kReadChunk)
+        text.reserve(size_t(file.size));
+      const size_t start = text.size();
+      text.resize(start + size_t(std::min<uint64_t>(kReadChunk, file.size - at)));
+      const size_t chunk = text.size() - start;
+      if (!readable::ReadAt(file.descriptor, text.data() + start, chunk, at)) {
+        diag::ReportFileFailure(path, "cannot be read");
+        return kXmlLoadFailed;
+      }
+      if (const void* zero = std::memchr(text.data() + start, 0, chunk)) {
+        const size_t offset = start + size_t(static_cast<const char*>(zero) - (text.data() + start));
+        diag::ReportFileFailure(path, "holds a zero byte at byte " + std::to_string(offset) + ": it is not an XML text");
+        return kXmlLoadFailed;
+      }
+      at += chunk;
+    }
+  } catch (const std::bad_alloc&) {
+    diag::ReportFileFailure(path, "out of memory");
+    return kXmlNoMemory;
+  }
+  return 0;
+}
+
 int Load(XMLDocument& document, const std::string& path, uint64_t largest)
 {
-  const readable::Stream file = readable::OpenStream(path, largest);
-  if (!file)
-    return -1;
+  std::string text;
+  if (const int read = ReadText(path, largest, text); read != 0)
+    return read;
   try {
-    if (document.LoadFile(file.get()) != tinyxml2::XML_SUCCESS) {
+    if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
       diag::ReportFileFailure(path, document.ErrorStr());
-      return -1;
+      return kXmlLoadFailed;
     }
   } catch (const std::bad_alloc&) {
     diag::ReportFileFailure(path, "out of memory");

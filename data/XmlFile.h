@@ -13,10 +13,17 @@ namespace xmlfile {
 using tinyxml2::XMLDocument;
 using tinyxml2::XMLElement;
 
-// Loads the file into the document (entities decoded, white space preserved). -1 when it
-// cannot be opened, is not a regular file or is larger than `largest` bytes (the reason on
-// standard error, nothing read), or is not well-formed XML (the parser's own description on
-// standard error); kXmlNoMemory when memory for its content could not be had; 0 otherwise.
+// Reads the whole text of an XML file into `text`: 0, or -1 when it cannot be opened, is not
+// a regular file or is larger than `largest` bytes (nothing read), or cannot be read or holds
+// a zero byte (the reason on standard error each time); kXmlNoMemory when memory for its
+// content could not be had. An XML text never holds a zero byte, and a sparse file planted
+// under a result's name is mostly zeros: the read stops at the first one it meets and refuses
+// the file there, so that such a file costs what lies before its first hole.
+[[nodiscard]] int ReadText(const std::string& path, uint64_t largest, std::string& text);
+
+// Loads the file into the document (entities decoded, white space preserved): its text as
+// ReadText reads it (the same results), -1 when it is not well-formed XML (the parser's own
+// description on standard error), 0 otherwise.
 [[nodiscard]] int Load(XMLDocument& document, const std::string& path, uint64_t largest = UINT64_MAX);
 
 // The root element of that name, or null after printing "Error: No <name> tag\n".

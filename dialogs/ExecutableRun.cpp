@@ -76,10 +76,16 @@ bool IsPreparedCopy(const std::string& path)
 }
 
 // The copy replaces an older one by a rename, never by writing through whatever lies under
-// its name: in a shared folder that may be a link to someone else's file.
+// its name: in a shared folder that may be a link to someone else's file. What is copied is
+// the file that lies in the scan's folder under its name, or where a link the user put there
+// leads, opened once: a colleague's link put in the scan's place since it was opened (to a
+// private file of the user's) is not copied into a folder she can read.
 bool CopyReplacing(const std::string& from, const writetarget::OpenFolder& folder, const std::string& to)
 {
-  if (CopyFileAtomically(from, writetarget::ResolveIn(folder, to, writetarget::WriteOrigin::kProgram)) == 0)
+  const readable::ReadableFile source = OpenDataFile(from, scanfolder::FileName(from));
+  if (source.IsOpen() &&
+      CopyFileAtomically("/proc/self/fd/" + std::to_string(source.descriptor.Get()),
+                         writetarget::ResolveIn(folder, to, writetarget::WriteOrigin::kProgram)) == 0)
     return true;
   diag::Error("Cannot copy " + from + " to " + (folder.path / to).string());
   return false;

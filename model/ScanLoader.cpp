@@ -149,7 +149,41 @@ bool Exists(const std::string& path)
   return fs::exists(fs::symlink_status(path, error));
 }
 
+// A folder's entries as the folder scan takes them: the paths of its regular files, and the
+// results' names that are no files, with what they are.
+struct FolderListing {
+  std::vector<std::string> files;
+  std::vector<std::pair<std::string, std::string>> notFiles;
+};
+
+FolderListing ListFolder(const writetarget::HeldFolder& held, const std::string& folder)
+{
+  FolderListing listing;
+  const std::string prefix = fs::path(folder).has_filename() ? folder + "/" : folder;
+  for (const std::string& name : writetarget::NamesIn(held.Fd())) {
+    struct stat st {};
+    // Hidden files are not the scan's: a save's temporary, say, left by a killed process.
+    if (writetarget::IsHiddenName(name) || ::fstatat(held.Fd(), name.c_str(), &st, 0) != 0)
+      continue;
+    if (S_ISREG(st.st_mode))
+      listing.files.push_back(prefix + name);
+    else if (const std::string type = NotAFileType(st.st_mode); !type.empty() && IsResultName(prefix + name))
+      listing.notFiles.emplace_back(prefix + name, type);
+  }
+  return listing;
+}
+
 }  // namespace
+
+std::string FolderScanPath(const std::string& folder)
+{
+  writetarget::WriteFailure refused;
+  const std::unique_ptr<writetarget::HeldFolder> held = writetarget::HeldFolder::Hold(folder, refused);
+  if (!held)
+    return "";
+  const std::string scan = scanfolder::SortFolder(ListFolder(*held, folder).files).scanPath;
+  return !scan.empty() && ListedFileInFolder(folder, scan) ? scan : "";
+}
 
 
 ScanLoader::ScanLoader(WorkspacePrompts& prompts, const LSettings& settings, bool headerApproval)
@@ -222,24 +256,12 @@ bool ScanLoader::StageFolder(const std::string& folder, StagedScan& staged)
   if (!staged.heldFolder)
     return Fail(refused.taken ? loadmessages::FileError(ResultKind::OCT) : loadmessages::kUnsupportedScan,
                 refused.Text());
-  std::vector<std::string> files;
-  std::vector<std::pair<std::string, std::string>> notFiles;  // results' names that are no files: what they are
-  const std::string prefix = fs::path(folder).has_filename() ? folder + "/" : folder;
-  for (const std::string& name : writetarget::NamesIn(staged.heldFolder->Fd())) {
-    struct stat st {};
-    // Hidden files are not the scan's: a save's temporary, say, left by a killed process.
-    if (writetarget::IsHiddenName(name) || ::fstatat(staged.heldFolder->Fd(), name.c_str(), &st, 0) != 0)
-      continue;
-    if (S_ISREG(st.st_mode))
-      files.push_back(prefix + name);
-    else if (const std::string type = NotAFileType(st.st_mode); !type.empty() && IsResultName(prefix + name))
-      notFiles.emplace_back(prefix + name, type);
-  }
+  FolderListing listing = ListFolder(*staged.heldFolder, folder);
   // Such an entry is never read (a FIFO would block the open), but the user, who knows the
   // result is there, is told why it is missing.
-  if (!notFiles.empty())
-    ShowNotRegularFiles(notFiles);
-  const scanfolder::FolderContents contents = scanfolder::SortFolder(std::move(files));
+  if (!listing.notFiles.empty())
+    ShowNotRegularFiles(listing.notFiles);
+  const scanfolder::FolderContents contents = scanfolder::SortFolder(std::move(listing.files));
   if (!RenameOlderNames(contents.renames))
     return false;
 

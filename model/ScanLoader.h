@@ -26,6 +26,11 @@ struct StagedScan {
   std::unique_ptr<LResultSlots> results = std::make_unique<LResultSlots>();
 };
 
+// The scan that opening the folder reads: the one the folder scan's rules take among its
+// files, when it lies in the folder by the rule for the files found there
+// (ListedFileInFolder); "" when the folder has none, or cannot be read.
+std::string FolderScanPath(const std::string& folder);
+
 class ScanLoader {
 public:
   // The settings give the label meshes' smoothing; the approval goes into every created record.

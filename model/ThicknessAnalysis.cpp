@@ -8,12 +8,15 @@
 #include "data/LSurfaces.h"
 #include "data/ReadBounds.h"
 #include "data/ReadableFile.h"
+#include "data/ScanPlane.h"
 #include "data/XmlReadResult.h"
 #include "model/CSortStringArray.h"
 #include "model/LoadMessages.h"
+#include "model/ScanLoader.h"
 #include "model/ThicknessCsvRow.h"
 
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -125,16 +128,45 @@ private:
     return out.Commit() ? std::string() : kOutputFileError;
   }
 
-  // There is no scan to bound a surfaces file by, so it is bounded by the grid it declares
-  // itself: true with that bound, or false with why it cannot be read (a larger file is
-  // refused unread, the row saying so), after the line naming the file.
-  static bool SurfacesBound(const std::string& path, uint64_t& bound, std::string& why)
+  // The bound of a surfaces file in the folder by the scan the view opens with it, by the
+  // scan's header; 0 where the folder holds no scan whose size its header gives. Each folder
+  // is looked at once.
+  uint64_t BoundByScan(const std::string& folder)
   {
-    why = loadmessages::FileError(ResultKind::Surfaces);
+    const auto known = m_BoundsByScan.find(folder);
+    if (known != m_BoundsByScan.end())
+      return known->second;
+    ScanPlane plane;
+    const std::string scan = FolderScanPath(folder);
+    const uint64_t bound =
+        !scan.empty() && ReadScanPlane(scan, plane) ? readbounds::SurfacesFileBytes(plane.sizeX, plane.sizeZ) : 0;
+    m_BoundsByScan.emplace(folder, bound);
+    return bound;
+  }
+
+  // The largest the surfaces file can be: as for the scan it belongs to; where its folder
+  // holds no such scan (results copied without their scans), by the grid the file declares
+  // itself.
+  bool SurfacesBound(const std::string& path, uint64_t& bound)
+  {
+    bound = BoundByScan(fs::path(path).parent_path().string());
+    if (bound > 0)
+      return true;
     std::string head;
     if (!readable::ReadHead(path, readbounds::kResultHeaderBytes, head))
       return false;
     bound = readbounds::DeclaredSurfacesFileBytes(head);
+    return true;
+  }
+
+  // Whether the surfaces file can be read within its bound: true with the bound, or false
+  // with why it cannot be read (a larger file is refused unread, the row saying so), after
+  // the line naming the file.
+  bool SurfacesReadable(const std::string& path, uint64_t& bound, std::string& why)
+  {
+    why = loadmessages::FileError(ResultKind::Surfaces);
+    if (!SurfacesBound(path, bound))
+      return false;
     const readable::ReadableFile file = readable::Open(path, bound);
     if (file.IsOpen())
       return true;
@@ -151,7 +183,7 @@ private:
     LSurfaces surfaces;
     unreadable = surfacesPath;
     uint64_t bound = 0;
-    if (std::string why; !SurfacesBound(surfacesPath, bound, why))
+    if (std::string why; !SurfacesReadable(surfacesPath, bound, why))
       return why;
     int result = surfaces.ReadXml(surfacesPath, bound);
     if (result != kXmlOk)
@@ -190,6 +222,7 @@ private:
   LGrid m_Grid;
   LGridMap m_Map;
   ThicknessColumns m_Columns;
+  std::map<std::string, uint64_t> m_BoundsByScan;  // by folder
 };
 
 }  // namespace

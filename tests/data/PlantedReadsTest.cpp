@@ -5,10 +5,13 @@
 #include "data/Diagnostics.h"
 #include "data/LExecutableList.h"
 #include "data/LGrid.h"
+#include "data/LGridCenter.h"
 #include "data/LImage2D.h"
 #include "data/LMarkers.h"
 #include "data/LMesh.h"
 #include "data/LOCTVolume.h"
+#include "data/LRefSurface.h"
+#include "data/LSplines.h"
 #include "data/LSurfaces.h"
 #include "data/ReadBounds.h"
 #include "data/ReadableFile.h"
@@ -137,6 +140,56 @@ TEST(PlantedReads, AFileLargerThanItsKindCanBeIsRefusedUnread)
     EXPECT_LT(fixtures::HeapInUse(), heapBefore + (size_t(1) << 20)) << "no memory kept for the file";
     if (!IsMeshCache(road)) {
       EXPECT_NE(reasons.Text().find("3221225472 bytes is larger than a scan of this size needs"), std::string::npos)
+          << reasons.Text();
+    }
+  }
+}
+
+// An XML text never holds a zero byte, and a sparse file is mostly zeros: every XML reader
+// refuses a file at its first zero byte, naming the file and where the zero lies, and what
+// the file costs is what lies before it, whatever bound the reader was given (the grid and
+// the executables list have none).
+TEST(PlantedReads, AnXmlFileIsRefusedAtItsFirstZeroByte)
+{
+  const struct {
+    const char* root;
+    std::function<int(const std::string&)> read;
+  } kReaders[] = {
+      {"surfaces", [](const std::string& p) { return LSurfaces().ReadXml(p); }},
+      {"reference_surface", [](const std::string& p) { return LRefSurface().ReadXml(p); }},
+      {"grid_center", [](const std::string& p) { return LGridCenter().ReadXml(p); }},
+      {"markers", [](const std::string& p) { return LMarkers().ReadXml(p); }},
+      {"splines", [](const std::string& p) { return LSplines().ReadXml(p); }},
+      {"grid", [](const std::string& p) { return LGrid().ReadXml(p); }},
+      {"executables", [](const std::string& p) { return LExecutableList().Read(p); }},
+  };
+  const TempDir dir;
+  for (const auto& reader : kReaders) {
+    const std::string head = std::string("<?xml version=\"1.0\"?>\n<") + reader.root + ">\n<version>4.0.0</version>\n";
+    const struct {
+      const char* what;
+      std::string text;
+      uint64_t size;  // the file's size, its end a hole
+    } kFiles[] = {
+        {"a zero byte early", head + std::string(1, '\0') + "</" + reader.root + ">\n", 0},
+        {"a sparse 3 GB after a real head", head, kPlantedBytes},
+    };
+    for (const auto& file : kFiles) {
+      SCOPED_TRACE(std::string(reader.root) + ", " + file.what);
+      const std::string path = dir.File(std::string(reader.root) + ".xml");
+      ASSERT_TRUE(fixtures::WriteText(path, file.text));
+      if (file.size > 0)
+        fs::resize_file(path, file.size);
+      const diag::ScopedReasons reasons;
+      fixtures::ResetPeakResident();
+      const uint64_t peakBefore = fixtures::PeakResidentBytes();
+      {
+        const fixtures::Watchdog watchdog(kSecondsPerRead);
+        EXPECT_EQ(reader.read(path), -1);
+      }
+      EXPECT_LT(fixtures::PeakResidentBytes(), peakBefore + (uint64_t(64) << 20)) << "only the head was read";
+      EXPECT_NE(reasons.Text().find(path + ": holds a zero byte at byte " + std::to_string(head.size())),
+                std::string::npos)
           << reasons.Text();
     }
   }
