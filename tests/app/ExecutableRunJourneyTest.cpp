@@ -139,8 +139,9 @@ TEST_P(ExecutableRunJourney, TheInputIsPreparedOnlyInTheUsersOwnFolderFromTheSca
       GTEST_SKIP() << SharedFolder::SkipReason();
     ASSERT_TRUE(fixtures::MakeSmallDemo(shared.Path().string()));
     const std::string scan = shared.File(row.scan);
-    if (!fs::exists(scan))
+    if (!fs::exists(scan)) {
       ASSERT_TRUE(fs::copy_file(fixtures::CopySample("heidelberg_valid.vol", mine.Path().string()), scan));
+    }
     // The voxels as the view reads them: a header's data file, or the scan itself.
     const std::string voxelFile = fs::path(scan).extension() == ".mhd" ? shared.File("Demo_OCT.raw") : scan;
     const std::string voxels = fixtures::ReadAll(voxelFile);
