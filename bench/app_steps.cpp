@@ -1,8 +1,9 @@
 // The whole program on a scan folder: the time from process start until every pane of the
 // opened folder is drawn and until the window is first on the screen with a slice pane, beside
 // reading every file of the folder into fresh buffers; the 3-D pane's CPU per B-scan step
-// through the whole scan, forward and back, drawing only the guide-line cells that change and
-// can show, beside drawing every one of them, with the whole process's CPU per step; then 2-D steps (the next B-scan from the scroll
+// through the whole scan, forward and back (three sweeps each way, the costliest step told by
+// its least CPU over them), drawing only the guide-line cells that change and can show, beside
+// drawing every one of them, with the whole process's CPU per step; then 2-D steps (the next B-scan from the scroll
 // bar, a window drag step in the B-scan pane) and a surface-drag step in the B-scan pane with
 // the 3-D pane shown (through its kept picture, drawn in full from its buffers, and cell by
 // cell) and hidden, each timed until all their paints are done with this thread's CPU time
@@ -30,6 +31,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
@@ -209,33 +211,41 @@ double ProcessCpuMs()
 }
 
 // The watched widget's CPU per step of a scroll bar, one value at a time from `from` to `to`,
-// and the whole process's CPU per step (every pane, and the driver's own threads).
+// over `runs` sweeps, and the whole process's CPU per step (every pane, and the driver's own
+// threads). One step's figure also holds whatever else the machine did meanwhile; its least
+// over the sweeps is what the step itself costs, and the costliest step is told by that.
 struct Sweep {
-  double meanMs = 0.0;
-  double maxMs = 0.0;
-  int worstAt = 0;  // the value the costliest step went to
+  double meanMs = 0.0;  // over every step of every sweep
+  double maxMs = 0.0;   // the costliest step's least CPU over the sweeps
+  int worstAt = 0;      // the value the costliest step went to
   double processMs = 0.0;
 };
 
-Sweep SweepCpu(PaintTimer& app, QScrollBar& bar, int from, int to)
+Sweep SweepCpu(PaintTimer& app, QScrollBar& bar, int from, int to, int runs)
 {
-  bar.setValue(from);
-  Settle(app);
-  Sweep sweep;
   const int direction = to > from ? 1 : -1;
-  const double process = ProcessCpuMs();
-  for (int value = from + direction; value != to + direction; value += direction) {
-    app.ResetWatched();
-    bar.setValue(value);
+  const int steps = std::abs(to - from);
+  std::vector<double> least(static_cast<size_t>(steps), HUGE_VAL);
+  const double count = std::max(1, steps * runs);
+  Sweep sweep;
+  for (int run = 0; run < runs; ++run) {
+    bar.setValue(from);
     Settle(app);
-    sweep.meanMs += app.watchedMs;
-    if (app.watchedMs > sweep.maxMs) {
-      sweep.maxMs = app.watchedMs;
-      sweep.worstAt = value;
+    const double process = ProcessCpuMs();
+    for (int i = 0; i < steps; ++i) {
+      app.ResetWatched();
+      bar.setValue(from + direction * (i + 1));
+      Settle(app);
+      sweep.meanMs += app.watchedMs / count;
+      least[static_cast<size_t>(i)] = std::min(least[static_cast<size_t>(i)], app.watchedMs);
     }
+    sweep.processMs += (ProcessCpuMs() - process) / count;
   }
-  sweep.meanMs /= std::max(1, std::abs(to - from));
-  sweep.processMs = (ProcessCpuMs() - process) / std::max(1, std::abs(to - from));
+  const auto worst = std::max_element(least.begin(), least.end());
+  if (worst != least.end()) {
+    sweep.maxMs = *worst;
+    sweep.worstAt = from + direction * static_cast<int>(worst - least.begin() + 1);
+  }
   return sweep;
 }
 
@@ -319,15 +329,16 @@ int main(int argc, char** argv)
   }
   // Through the whole scan, forward and back, each paint going on from the one before.
   app.watched = pane3D;
+  const int sweeps = 3;
   for (const bool skipping : {true, false}) {
     pane3D->SetGuideCellSkipping(skipping);
-    const Sweep forward = SweepCpu(app, *bar, bar->minimum(), bar->maximum());
-    const Sweep back = SweepCpu(app, *bar, bar->maximum(), bar->minimum());
-    std::printf("3-D pane's CPU on this thread per B-scan step through the whole scan%s: forward %.2f ms (at most "
-                "%.2f, to B-scan %d), back %.2f ms (at most %.2f, to B-scan %d); the process's CPU per step, every "
-                "pane: forward %.2f ms, back %.2f ms\n",
-                skipping ? "" : ", every guide-line cell drawn", forward.meanMs, forward.maxMs, forward.worstAt,
-                back.meanMs, back.maxMs, back.worstAt, forward.processMs, back.processMs);
+    const Sweep forward = SweepCpu(app, *bar, bar->minimum(), bar->maximum(), sweeps);
+    const Sweep back = SweepCpu(app, *bar, bar->maximum(), bar->minimum(), sweeps);
+    std::printf("3-D pane's CPU on this thread per B-scan step through the whole scan%s, %d sweeps each way: forward "
+                "%.2f ms (costliest step %.2f, least of its sweeps, to B-scan %d), back %.2f ms (costliest %.2f, to "
+                "B-scan %d); the process's CPU per step, every pane: forward %.2f ms, back %.2f ms\n",
+                skipping ? "" : ", every guide-line cell drawn", sweeps, forward.meanMs, forward.maxMs,
+                forward.worstAt, back.meanMs, back.maxMs, back.worstAt, forward.processMs, back.processMs);
   }
   pane3D->SetGuideCellSkipping(true);
   const auto nextBScan = [&](int) { bar->setValue(bar->value() < bar->maximum() ? bar->value() + 1 : bar->minimum()); };
