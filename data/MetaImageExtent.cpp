@@ -1,8 +1,8 @@
 #include "data/MetaImageExtent.h"
 
+#include "data/MetaImageHeaderLines.h"
 #include "data/ReadableFile.h"
 
-#include <sstream>
 #include <strings.h>
 #include <metaImage.h>
 
@@ -12,13 +12,6 @@ using decoder::StoredType;
 
 // The longest header searched for the line that ends it.
 constexpr size_t kLongestHeader = size_t(1) << 20;
-
-std::string Trimmed(const std::string& text)
-{
-  const char* blanks = " \t\r";
-  const size_t first = text.find_first_not_of(blanks);
-  return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(blanks) + 1 - first);
-}
 
 // The spellings of "LOCAL" the toolkit takes for data in the header file itself.
 bool NamesHeaderItself(const std::string& name)
@@ -30,7 +23,7 @@ bool NamesHeaderItself(const std::string& name)
 bool NamesOtherLayout(const std::string& name)
 {
   return name.empty() || ::strcasecmp(name.c_str(), "local") == 0 || name.rfind("LIST", 0) == 0 ||
-         name.find('%') != std::string::npos || Trimmed(name) != name;
+         name.find('%') != std::string::npos || TrimmedHeaderText(name) != name;
 }
 
 }  // namespace
@@ -60,16 +53,10 @@ MetaImageHeaderEnd FindMetaImageHeaderEnd(const std::string& headerPath)
   std::string head;
   if (!readable::ReadHead(headerPath, kLongestHeader, head))
     return {};
-  std::istringstream in(head);
-  uint64_t offset = 0;
-  for (std::string line; offset < kLongestHeader && std::getline(in, line);) {
-    const uint64_t lineStart = offset;
-    offset += line.size() + 1;
-    const size_t equals = line.find('=');
-    if (equals != std::string::npos && Trimmed(line.substr(0, equals)) == "ElementDataFile")
-      return {true, lineStart, in.eof() ? 0 : offset};  // without a line end no data follow
-  }
-  return {};
+  MetaImageHeaderLine dataLine;
+  if (!ReadMetaImageHeaderLines(head, [](const MetaImageHeaderLine&) {}, dataLine))
+    return {};
+  return {true, dataLine.start, dataLine.next};  // without a line end no data follow
 }
 
 bool FindMetaImageExtent(itk::MetaImageIO& io, const std::string& headerPath, const MetaImageData& data,

@@ -3,6 +3,7 @@
 #include "data/BinaryReader.h"
 #include "data/DeviceScanHeaders.h"
 #include "data/LOCTVolume.h"
+#include "data/MetaImageHeaderLines.h"
 #include "data/NiftiStoredType.h"
 #include "data/ScanRoute.h"
 
@@ -14,8 +15,8 @@ namespace {
 // Far beyond the header of any MetaImage file; its voxels (or their file's name) come after.
 constexpr uint64_t kLongestMetaImageHeader = uint64_t(1) << 20;
 
-// The value of each "key = value" line of a MetaImage header up to the line that names its
-// data, which ends the header: the number of axes and their sizes.
+// The number of axes and their sizes, as the header's lines before the one that names its
+// data give them.
 struct MetaImageSizes {
   int axes = 0;
   int64_t size[3] = {};
@@ -26,21 +27,18 @@ bool ReadMetaImageSizes(binary::FileReader& in, MetaImageSizes& sizes)
   std::string head(size_t(std::min(in.Size(), kLongestMetaImageHeader)), '\0');
   if (!in.ReadBytes(head.data(), head.size()))
     return false;
-  std::istringstream lines(head);
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream fields(line);
-    std::string key, equals;
-    if (!(fields >> key >> equals) || equals != "=")
-      continue;
-    if (key == "ElementDataFile")
-      return true;
-    if (key == "NDims")
-      fields >> sizes.axes;
-    else if (key == "DimSize")
-      for (int64_t& size : sizes.size)
-        fields >> size;
-  }
-  return false;
+  MetaImageHeaderLine dataLine;
+  return ReadMetaImageHeaderLines(
+      head,
+      [&sizes](const MetaImageHeaderLine& line) {
+        std::istringstream fields(line.value);
+        if (line.key == "NDims")
+          fields >> sizes.axes;
+        else if (line.key == "DimSize")
+          for (int64_t& size : sizes.size)
+            fields >> size;
+      },
+      dataLine);
 }
 
 bool MetaImagePlane(binary::FileReader& in, LOCTVolume& volume)

@@ -37,6 +37,8 @@ TEST(ScanPlane, IsReadFromTheHeaderOrTheFileSizeAlone)
       {"a MetaImage header", "s_OCT.mhd", MetaImageHeader("3", "16 5 6"), 0, nullptr, true, 16, 6},
       {"a MetaImage header of extra blanks", "s_OCT.mha", "NDims =  3 \nDimSize = 7\t9 4\nElementDataFile = LOCAL\n",
        0, nullptr, true, 7, 4},
+      {"a MetaImage header without blanks around its signs", "s_OCT.mha",
+       "NDims=3\r\nDimSize=8 9 5\r\nElementDataFile=LOCAL\r\n", 0, nullptr, true, 8, 5},
       {"a two-dimensional MetaImage", "s_OCT.mhd", MetaImageHeader("2", "16 5"), 0, nullptr, false, 0, 0},
       {"a MetaImage header without its data line", "s_OCT.mhd", MetaImageHeader("3", "16 5 6", false), 0, nullptr,
        false, 0, 0},
