@@ -266,6 +266,25 @@ std::string ShownMarkers(const CStrataviewView& view)
   return fixtures::MarkersText(*markers.displayedObject, markers.DisplayedMarkerCount());
 }
 
+// Every kind saved through the save dialog under the scan folder's path, whose place the
+// user's shortcut to the private folder has taken, lands without a message in `moved`, the
+// folder opened, where a new view finds the saved markers; the private folder is untouched.
+void ExpectEverySaveLandsInTheFolderOpened(fixtures::DemoView& demo, const std::string& scan, const fs::path& moved,
+                                           const PrivateCanary& canary)
+{
+  for (const SaveCase& save : kSaves) {
+    SCOPED_TRACE(save.what);
+    const std::string name = std::string("Demo_New") + save.suffix;
+    demo.Messages().clear();
+    fixtures::SaveWithDialog(demo.View(), save.row, scan + "/" + name);
+    EXPECT_TRUE(demo.Messages().empty()) << demo.Messages().front();
+    EXPECT_TRUE(fs::is_regular_file(moved / name));
+    EXPECT_TRUE(canary.Unchanged());
+  }
+  EXPECT_EQ(SavedMarkers(moved.string(), "Demo_New_Markers_Vamo.xml", demo), ShownMarkers(demo.View()));
+  EXPECT_TRUE(canary.Unchanged());
+}
+
 // In a group folder without the sticky bit she may rename the user's entries: she moves the
 // user's open scan folder aside and the user's own shortcut to a private folder into its
 // place. Every kind saved afterwards under the scan folder's path lands in the folder the
@@ -286,17 +305,7 @@ TEST(SharedWriteJourney, TheUsersOwnLinkMovedIntoTheScanFoldersPlaceAimsNoSave)
   ASSERT_TRUE(shared.Rename("shortcut", "scan"));
   ASSERT_EQ(OwnerOf(scan), ::geteuid()) << "the user's own link stands in the folder's place";
 
-  for (const SaveCase& save : kSaves) {
-    SCOPED_TRACE(save.what);
-    const std::string name = std::string("Demo_New") + save.suffix;
-    demo.Messages().clear();
-    fixtures::SaveWithDialog(demo.View(), save.row, scan + "/" + name);
-    EXPECT_TRUE(demo.Messages().empty()) << demo.Messages().front();
-    EXPECT_TRUE(fs::is_regular_file(shared.Path() / "moved" / name));
-    EXPECT_TRUE(canary.Unchanged());
-  }
-  EXPECT_EQ(SavedMarkers(shared.File("moved"), "Demo_New_Markers_Vamo.xml", demo), ShownMarkers(demo.View()));
-  EXPECT_TRUE(canary.Unchanged());
+  ExpectEverySaveLandsInTheFolderOpened(demo, scan, shared.Path() / "moved", canary);
 }
 
 // The same after a first scan of another size was open: the second folder is the one held,
@@ -319,17 +328,8 @@ TEST(SharedWriteJourney, AfterAnotherScanTheFolderOpenedLastIsTheOneSavedInto)
   ASSERT_TRUE(shared.Rename("scan", "moved"));
   ASSERT_TRUE(shared.Rename("shortcut", "scan"));
 
-  for (const SaveCase& save : kSaves) {
-    SCOPED_TRACE(save.what);
-    const std::string name = std::string("Demo_New") + save.suffix;
-    demo.Messages().clear();
-    fixtures::SaveWithDialog(demo.View(), save.row, scan + "/" + name);
-    EXPECT_TRUE(demo.Messages().empty()) << demo.Messages().front();
-    EXPECT_TRUE(fs::is_regular_file(shared.Path() / "moved" / name));
-  }
-  EXPECT_EQ(SavedMarkers(shared.File("moved"), "Demo_New_Markers_Vamo.xml", demo), ShownMarkers(demo.View()));
+  ExpectEverySaveLandsInTheFolderOpened(demo, scan, shared.Path() / "moved", canary);
   EXPECT_EQ(fixtures::TreeSnapshot(first), firstBefore);
-  EXPECT_TRUE(canary.Unchanged());
 }
 
 // The user's own link to a private 0600 file lay in another group folder; she moves it under
