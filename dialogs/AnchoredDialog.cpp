@@ -93,6 +93,7 @@ void AnchoredDialog::showEvent(QShowEvent* event)
     return;
   KeepFrameOnScreen();
   m_PlacedForFrame = !FrameMarginsOf(*this).isNull();
+  m_TitleBarReturns = 0;
   if (!m_PlacedForFrame) {
     m_FrameWaits = 0;
     m_FrameWatch.start(kFrameWatchInterval, this);
@@ -126,11 +127,23 @@ bool AnchoredDialog::event(QEvent* event)
 {
   if (event->type() == QEvent::Paint || event->type() == QEvent::Move)
     FitMinimumToFrame();
-  if (event->type() == QEvent::Move && isVisible() && !m_PlacedForFrame && !FrameMarginsOf(*this).isNull()) {
-    m_PlacedForFrame = true;
-    KeepFrameOnScreen();
+  if (event->type() == QEvent::Move && isVisible()) {
+    if (!m_PlacedForFrame && !FrameMarginsOf(*this).isNull()) {
+      m_PlacedForFrame = true;
+      KeepFrameOnScreen();
+    } else if (TitleBarAboveScreen() && m_TitleBarReturns < kTitleBarReturns) {
+      ++m_TitleBarReturns;
+      KeepFrameOnScreen();
+    }
   }
   return QDialog::event(event);
+}
+
+// No user can take hold of a title bar above the work area, but the window manager may put
+// one there when it frames the window after the program placed it.
+bool AnchoredDialog::TitleBarAboveScreen() const
+{
+  return screen() != nullptr && geometry().top() - FrameMargins().top() < screen()->availableGeometry().top();
 }
 
 void AnchoredDialog::resizeEvent(QResizeEvent* event)

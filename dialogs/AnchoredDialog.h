@@ -31,6 +31,7 @@ private:
   void FitMinimumToFrame();
   void FitSizeOnScreen();
   void KeepFrameOnScreen();
+  bool TitleBarAboveScreen() const;
   QMargins FrameMargins() const;
 
   QSize m_MinimumWindow;
@@ -38,6 +39,10 @@ private:
   static constexpr int kFrameWaits = 300;          // thirty seconds: a busy machine's window manager
   bool m_Fitted = false;  // the first show fitted the window to the screen
   bool m_PlacedForFrame = false;  // this show placed the window for the frame it really has
+  // A title bar put above the screen is brought back a few times a show, not fought over
+  // with a window manager that keeps it there.
+  static constexpr int kTitleBarReturns = 3;
+  int m_TitleBarReturns = 0;
   QBasicTimer m_FrameWatch;
   int m_FrameWaits = 0;
   DialogAnchoring m_Anchoring;

@@ -4,6 +4,7 @@
 #include "dialogs/CDlgAbout.h"
 #include "dialogs/LStatic.h"
 #include "fixtures/TempDir.h"
+#include "fixtures/WindowWaits.h"
 #include "platform/Dialogs.h"
 #include "platform/ExecutableDir.h"
 #include "platform/Messages.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QScreen>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -142,6 +144,31 @@ TEST_F(CDlgAboutTest, ControlsFollowTheEdgesAndTheMinimumSizeHolds)
 
   about.resize(300, 200);
   EXPECT_EQ(about.frameGeometry().size(), QSize(764, 384)) << "smaller than the minimum is refused";
+}
+
+// A window manager that frames the dialog after the program placed it may put its title bar
+// above the screen, where no user could take hold of it: the dialog comes back onto the
+// screen, but only a few times a show, so that it never fights such a window manager.
+TEST_F(CDlgAboutTest, ATitleBarPutAboveTheScreenComesBackAFewTimesAShow)
+{
+  CDlgAbout about;
+  about.show();
+  ASSERT_TRUE(fixtures::WaitExposed(about));
+  const int top = about.screen()->availableGeometry().top();
+  const auto topOnScreen = [&about, top] { return about.geometry().top() >= top; };
+  for (int time = 0; time < 3; ++time) {
+    about.move(about.x(), top - 40);
+    EXPECT_TRUE(fixtures::WaitUntil(topOnScreen)) << "time " << time;
+  }
+  about.move(about.x(), top - 40);
+  QTest::qWait(200);
+  EXPECT_FALSE(topOnScreen()) << "the fourth time it is left where it was put";
+
+  about.hide();
+  about.show();
+  ASSERT_TRUE(fixtures::WaitExposed(about));
+  about.move(about.x(), top - 40);
+  EXPECT_TRUE(fixtures::WaitUntil(topOnScreen)) << "a new show brings it back again";
 }
 
 TEST(AboutButtonTest, RunsTheAboutBoxWithTheProgramVersion)
