@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QOpenGLWidget>
 
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), m_View(new CStrataviewView(this))
 {
@@ -14,6 +15,20 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), m_View(new CStrat
   menuBar()->hide();
   setCentralWidget(m_View);
   qApp->installEventFilter(this);
+}
+
+// Qt gives a top-level window's native window its kind (raster or OpenGL) when it makes it,
+// from the widgets inside it then, and keeps it. The 3-D pane, an OpenGL widget, comes with
+// the first scan: put into a window of the raster kind, it makes Qt destroy the native window
+// and make a new one, which costs the open the driver's loading and is mapped without the
+// maximised state, so that the window manager shows a window of the screen's size with its
+// title bar above the screen. A hidden OpenGL widget inside the window while it is first
+// shown gives it the OpenGL kind from the start.
+void CMainFrame::ShowMaximizedReadyFor3DPane()
+{
+  QOpenGLWidget forTheKindOfWindow(this);
+  forTheKindOfWindow.hide();
+  showMaximized();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

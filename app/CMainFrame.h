@@ -10,6 +10,9 @@ public:
   explicit CMainFrame(QWidget* parent = nullptr);
 
   CStrataviewView* View() const { return m_View; }
+  // Shows the window maximised, its native window of the kind the 3-D pane's OpenGL widget
+  // needs from the first show on.
+  void ShowMaximizedReadyFor3DPane();
 
 protected:
   // The space bar toggles the surfaces overlay once a surfaces file is loaded; the key

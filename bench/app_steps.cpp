@@ -286,7 +286,7 @@ int main(int argc, char** argv)
   CMainFrame frame;
   frame.resize(1600, 1000);
   frame.View()->OnInitialUpdate();
-  frame.show();
+  frame.ShowMaximizedReadyFor3DPane();
   Settle(app);
   const long emptyKiB = VmHWMKiB();
 
