@@ -1,10 +1,11 @@
 #include "dialogs/AnchoredDialog.h"
 
+#include "platform/WindowFrame.h"
+
 #include <QScreen>
 #include <QEvent>
 #include <QShowEvent>
 #include <QTimerEvent>
-#include <QWindow>
 
 #include <algorithm>
 #include <utility>
@@ -25,31 +26,35 @@ void AnchoredDialog::RecordLayout()
 
 namespace {
 
-// Asked of the window system each time: the widget's own idea of its frame is renewed only
-// when it moves or is resized, which a window manager's framing need not cause.
-QMargins FrameMarginsOf(const QWidget& window)
-{
-  const QWindow* handle = window.windowHandle();
-  return handle != nullptr ? handle->frameMargins() : QMargins();
-}
-
 QSize SizeOf(const QMargins& margins)
 {
   return QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
 }
 
+QMargins Larger(const QMargins& one, const QMargins& other)
+{
+  return QMargins(std::max(one.left(), other.left()), std::max(one.top(), other.top()),
+                  std::max(one.right(), other.right()), std::max(one.bottom(), other.bottom()));
+}
+
 }  // namespace
 
-// The window manager tells the frame only once it has framed the window, after it is first
-// shown; until then the frame of the window it belongs to (framed by the same window manager)
-// stands in for it, so that neither the minimum nor the first size and place put the title
-// bar off the screen.
+const QMargins AnchoredDialog::kUsualFrame(4, 30, 4, 4);
+QMargins AnchoredDialog::s_LargestFrame;
+
+// The window manager tells the frame once it frames the window, or before when asked; until
+// then (a busy machine's may take seconds) a frame no smaller than the one it will most
+// likely get stands in for it: its minimum and size can only be a little small for a while.
 QMargins AnchoredDialog::FrameMargins() const
 {
-  const QMargins own = FrameMarginsOf(*this);
-  if (!own.isNull() || parentWidget() == nullptr)
-    return own;
-  return FrameMarginsOf(*parentWidget()->window());
+  if (m_Frame)
+    return *m_Frame;
+  QMargins likely = s_LargestFrame;
+  if (parentWidget() != nullptr)
+    likely = Larger(likely, platform::ToldFrame(*parentWidget()).value_or(QMargins()));
+  if (platform::WindowManagerTellsFrames(*this))
+    likely = Larger(likely, kUsualFrame);
+  return likely;
 }
 
 void AnchoredDialog::FitMinimumToFrame()
@@ -57,7 +62,7 @@ void AnchoredDialog::FitMinimumToFrame()
   SetMinimumWindowSize(*this, m_MinimumWindow, SizeOf(FrameMargins()));
 }
 
-// The first size keeps the frame within the screen's work area as far as the minimum allows.
+// The size keeps the frame within the screen's work area as far as the minimum allows.
 void AnchoredDialog::FitSizeOnScreen()
 {
   if (screen() == nullptr)
@@ -83,8 +88,34 @@ void AnchoredDialog::KeepFrameOnScreen()
   setAttribute(Qt::WA_Moved, false);  // placed by the program, centred again next time
 }
 
+void AnchoredDialog::KeepToldFrame(const std::optional<QMargins>& told)
+{
+  m_Frame = told;
+  if (told)
+    s_LargestFrame = Larger(s_LargestFrame, *told);
+}
+
+bool AnchoredDialog::FrameTold()
+{
+  if (m_Frame)
+    return true;
+  KeepToldFrame(platform::ToldFrame(*this));
+  if (!m_Frame)
+    return false;
+  if (isVisible()) {
+    FitMinimumToFrame();
+    FitSizeOnScreen();
+    KeepFrameOnScreen();
+  }
+  return true;
+}
+
+// The window manager asked before the window is first mapped usually tells its frame at
+// once: the window is then mapped with its minimum, size and place for it.
 void AnchoredDialog::showEvent(QShowEvent* event)
 {
+  if (!event->spontaneous() && !m_Frame)
+    KeepToldFrame(platform::AskFrame(*this, kFrameAskPatience));
   FitMinimumToFrame();
   if (!std::exchange(m_Fitted, true))
     FitSizeOnScreen();
@@ -92,46 +123,32 @@ void AnchoredDialog::showEvent(QShowEvent* event)
   if (event->spontaneous())
     return;
   KeepFrameOnScreen();
-  m_PlacedForFrame = !FrameMarginsOf(*this).isNull();
   m_TitleBarReturns = 0;
-  if (!m_PlacedForFrame) {
+  if (!m_Frame) {
     m_FrameWaits = 0;
     m_FrameWatch.start(kFrameWatchInterval, this);
   }
 }
 
-// The window manager frames the window after it is shown, telling Qt no event of it: the
-// frame is looked for a few times a second until it is known (or the window manager draws
-// none), then the minimum and the place are set for the frame the window really has.
+// Otherwise the window manager tells the frame when it frames the window after it is shown,
+// telling Qt no event of it: the frame is looked for a few times a second until it is told (or
+// the window manager tells none).
 void AnchoredDialog::timerEvent(QTimerEvent* event)
 {
   if (event->timerId() != m_FrameWatch.timerId()) {
     QDialog::timerEvent(event);
     return;
   }
-  const bool framed = !FrameMarginsOf(*this).isNull();
-  if (!framed && ++m_FrameWaits < kFrameWaits)
-    return;
-  m_FrameWatch.stop();
-  if (!framed || !isVisible())
-    return;
-  FitMinimumToFrame();
-  KeepFrameOnScreen();
+  if (FrameTold() || ++m_FrameWaits >= kFrameWaits)
+    m_FrameWatch.stop();
 }
 
-// The window manager may tell the frame before the window is first drawn: the minimum it then
-// maps the window with holds the frame already.
-// Framing the window moves it (a busy machine's window manager may frame it only after the
-// frame was last looked for), so the first move with its real frame known places it again.
+// Framing the window moves it: the first move with its frame told fits it to that frame.
 bool AnchoredDialog::event(QEvent* event)
 {
-  if (event->type() == QEvent::Paint || event->type() == QEvent::Move)
-    FitMinimumToFrame();
   if (event->type() == QEvent::Move && isVisible()) {
-    if (!m_PlacedForFrame && !FrameMarginsOf(*this).isNull()) {
-      m_PlacedForFrame = true;
-      KeepFrameOnScreen();
-    } else if (TitleBarAboveScreen() && m_TitleBarReturns < kTitleBarReturns) {
+    const bool toldNow = !m_Frame && FrameTold();  // fitted and placed for it
+    if (!toldNow && TitleBarAboveScreen() && m_TitleBarReturns < kTitleBarReturns) {
       ++m_TitleBarReturns;
       KeepFrameOnScreen();
     }

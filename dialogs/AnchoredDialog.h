@@ -7,6 +7,8 @@
 
 #include <QBasicTimer>
 #include <QDialog>
+#include <QMargins>
+#include <optional>
 
 class AnchoredDialog : public QDialog {
   Q_OBJECT
@@ -27,18 +29,30 @@ protected:
   bool event(QEvent* event) override;
 
 private:
-  // The minimum and the first size for the frame the window has, or will have.
+  // The frame the window has, or will have: its own once the window manager has told it;
+  // until then the largest of its owner's, of every frame told before and, where a window
+  // manager runs, of a usual title bar and border, so that the window fits the screen with
+  // the frame it gets.
+  QMargins FrameMargins() const;
   void FitMinimumToFrame();
   void FitSizeOnScreen();
   void KeepFrameOnScreen();
   bool TitleBarAboveScreen() const;
-  QMargins FrameMargins() const;
+  // Looks whether the window manager has told the window's frame; the first time it has, the
+  // window is fitted to it: minimum, size and place.
+  bool FrameTold();
+  // Keeps the frame the window manager told, if it told one.
+  void KeepToldFrame(const std::optional<QMargins>& told);
 
   QSize m_MinimumWindow;
+  // How long the first show waits for the window manager's answer to which frame it will give.
+  static constexpr int kFrameAskPatience = 200;    // milliseconds
   static constexpr int kFrameWatchInterval = 100;  // milliseconds
   static constexpr int kFrameWaits = 300;          // thirty seconds: a busy machine's window manager
+  static const QMargins kUsualFrame;
+  static QMargins s_LargestFrame;  // of the frames told so far, each side's largest
   bool m_Fitted = false;  // the first show fitted the window to the screen
-  bool m_PlacedForFrame = false;  // this show placed the window for the frame it really has
+  std::optional<QMargins> m_Frame;  // as the window manager told it
   // A title bar put above the screen is brought back a few times a show, not fought over
   // with a window manager that keeps it there.
   static constexpr int kTitleBarReturns = 3;
