@@ -111,10 +111,11 @@ bool AnchoredDialog::FrameTold()
 }
 
 // The window manager asked before the window is first mapped usually tells its frame at
-// once: the window is then mapped with its minimum, size and place for it.
+// once: the window is then mapped with its minimum, size and place for it. It is asked once:
+// one that does not answer is waited for at one show only.
 void AnchoredDialog::showEvent(QShowEvent* event)
 {
-  if (!event->spontaneous() && !m_Frame)
+  if (!event->spontaneous() && !m_Frame && !m_Fitted)
     KeepToldFrame(platform::AskFrame(*this, kFrameAskPatience));
   FitMinimumToFrame();
   if (!std::exchange(m_Fitted, true))

@@ -336,8 +336,8 @@ bool CDlgOpen::ShowOpenedScan()
   return shown;
 }
 
-// The main window comes to the front when it is made anew for the 3-D pane, with the first
-// scan shown: a dialog that stays open after an open is put back in front of it.
+// A main window not shown ready for the 3-D pane is made anew for it with the first scan
+// shown, and comes to the front: a dialog that stays open after an open is put back in front.
 void CDlgOpen::KeepInFront()
 {
   if (!isVisible())
