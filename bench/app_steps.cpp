@@ -71,6 +71,12 @@ public:
       return QApplication::notify(receiver, event);
     ++paints;
     slicePainted = slicePainted || IsSlicePane(receiver);
+    if (!watched && qobject_cast<const L3D*>(receiver)) {
+      const double start = ThreadCpuMs();
+      const bool done = QApplication::notify(receiver, event);
+      pane3DMs += ThreadCpuMs() - start;
+      return done;
+    }
     if (receiver != watched)
       return QApplication::notify(receiver, event);
     const double start = ThreadCpuMs();
@@ -98,6 +104,7 @@ public:
   double firstSliceMs = 0.0;  // below 0 while waiting for that flush
   bool slicePainted = false;
   QObject* watched = nullptr;
+  double pane3DMs = 0.0;  // in the 3-D pane's paints while none is watched
   double watchedMs = 0.0;
   long watchedPaints = 0;
 };
@@ -313,6 +320,7 @@ int main(int argc, char** argv)
   std::printf("open, load call to every pane drawn: %.0f ms (x%.2f)\n", loadMs, loadMs / readMs);
   std::printf("open, process start to the first slice pane on the screen: %.0f ms (x%.2f)\n", app.firstSliceMs,
               app.firstSliceMs / readMs);
+  std::printf("open, the 3-D pane's paints: %.0f ms CPU on this thread\n", app.pane3DMs);
   std::printf("peak memory: empty window %.0f MiB, folder open %.0f MiB: %.2fx the voxels above the empty window\n",
               emptyKiB / 1024.0, openKiB / 1024.0, (openKiB - emptyKiB) / 1024.0 / voxelMiB);
   std::printf("resident with the folder open: %.0f MiB\n", StatusKiB("VmRSS:") / 1024.0);
