@@ -320,7 +320,33 @@ int main(int argc, char** argv)
   std::printf("open, load call to every pane drawn: %.0f ms (x%.2f)\n", loadMs, loadMs / readMs);
   std::printf("open, process start to the first slice pane on the screen: %.0f ms (x%.2f)\n", app.firstSliceMs,
               app.firstSliceMs / readMs);
-  std::printf("open, the 3-D pane's paints: %.0f ms CPU on this thread\n", app.pane3DMs);
+  L3D* const openedPane3D = frame.View()->Get3DPane();
+  const size_t openLeftOut = openedPane3D ? openedPane3D->TakeTrianglesLeftOut() : 0;
+  std::printf("open, the 3-D pane's paints: %.0f ms CPU on this thread (%zu surface triangles between pixel centres "
+              "left out)\n",
+              app.pane3DMs, openLeftOut);
+  if (openedPane3D) {
+    // The same-run baseline: the pane's picture drawn again in full, the triangles between
+    // pixel centres left out as in the open, and every one drawn.
+    const auto repaintCpu = [&](bool skipping) {
+      openedPane3D->SetOffPixelTriangleSkipping(skipping);
+      openedPane3D->SetLayerKeeping(false);
+      app.watched = openedPane3D;
+      app.ResetWatched();
+      openedPane3D->update();
+      Settle(app);
+      app.watched = nullptr;
+      openedPane3D->SetLayerKeeping(true);
+      openedPane3D->SetOffPixelTriangleSkipping(true);
+      return app.watchedMs;
+    };
+    const double leavingOut = repaintCpu(true);
+    const size_t leftOut = openedPane3D->TakeTrianglesLeftOut();
+    const double drawingEvery = repaintCpu(false);
+    std::printf("3-D pane's picture drawn again in full: %.0f ms CPU on this thread with %zu surface triangles between "
+                "pixel centres left out, %.0f ms drawing every one\n",
+                leavingOut, leftOut, drawingEvery);
+  }
   std::printf("peak memory: empty window %.0f MiB, folder open %.0f MiB: %.2fx the voxels above the empty window\n",
               emptyKiB / 1024.0, openKiB / 1024.0, (openKiB - emptyKiB) / 1024.0 / voxelMiB);
   std::printf("resident with the folder open: %.0f MiB\n", StatusKiB("VmRSS:") / 1024.0);

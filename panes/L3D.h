@@ -19,6 +19,7 @@
 #include <QPoint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class L3D : public QOpenGLWidget, public Scene3D {
@@ -91,6 +92,11 @@ public:
   // kept, and of them those that reach a pixel of their surface; or all of them, at every
   // paint. The picture is the same either way.
   void SetGuideCellSkipping(bool on) { m_SkipUnseenGuideCells = on; }
+  // Whether ordinary renders leave out the surface triangles that can reach no pixel centre
+  // (the default): seen edge-on, most of them. The picture is the same either way.
+  void SetOffPixelTriangleSkipping(bool on) { m_SkipOffPixelTriangles = on; }
+  // The surface triangles renders left out since the last call, for benchmarks and tests.
+  size_t TakeTrianglesLeftOut() { return std::exchange(m_TrianglesLeftOut, 0); }
   // The guide-line cells the last render through the kept picture left out, for benchmarks
   // and tests.
   size_t GuideCellsLeftOut() const { return m_GuideTiles.LeftOut(); }
@@ -168,6 +174,13 @@ private:
   void Sphere(const Point3i& position);
   void ReleaseGl();
   void ApplyCamera();
+  // The matrices (OpenGL's column order) and the viewport OpenGL draws with now.
+  struct GlTransform {
+    std::array<double, 16> modelview{};
+    std::array<double, 16> projection{};
+    std::array<int, 4> viewport{};
+  };
+  static GlTransform CurrentGlTransform();
   // A selection render at the point: true, with the position decoded, when the nearest hit
   // lies in one of the blocks from first to last.
   bool PickIn(QPoint point, PickNames3D::Block first, PickNames3D::Block last, std::array<int, 3>& position);
@@ -215,6 +228,8 @@ private:
   void DrawVesselMesh();
   void DrawMesh(const float* vertices, size_t vertexCount, bool vessel);
   void DrawSurfaces(SceneBuffers3D::Cells cells, const Scene3DEditedRows::Rows& leftOut);
+  // The test of the current transform, when triangles off the pixels are left out.
+  std::optional<PixelReach> CurrentPixelReach() const;
   void DrawSurface(int surface);
   void DrawPlaneXY();
   void DrawPlaneZY();
@@ -248,6 +263,8 @@ private:
   Scene3DEditedRows m_EditedRows;
   KeptPicture m_LastKeptPicture = KeptPicture::NotKept;
   bool m_SkipUnseenGuideCells = true;
+  bool m_SkipOffPixelTriangles = true;
+  size_t m_TrianglesLeftOut = 0;
   GuideCellTiles m_GuideTiles;
   // The guide lines the kept picture's frame shows over it, as the last paint left it; none
   // when that paint drew more (planes) or did not end.

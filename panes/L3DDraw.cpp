@@ -260,8 +260,10 @@ void L3D::DrawSurfaces(SceneBuffers3D::Cells cells, const Scene3DEditedRows::Row
   }
   const int count = SurfaceCount();
   const bool buffered = Buffered();
-  if (buffered)
+  if (buffered) {
     m_Buffers.UpdateSurfaces(*this);
+    m_Buffers.SetPixelReach(CurrentPixelReach());
+  }
   const bool marking = cells == SceneBuffers3D::Cells::Plain;
   if (marking) {
     glEnable(GL_STENCIL_TEST);
@@ -285,6 +287,8 @@ void L3D::DrawSurfaces(SceneBuffers3D::Cells cells, const Scene3DEditedRows::Row
     glStencilFunc(GL_ALWAYS, SurfaceStencil(i, 2), 0xFF);
     m_Buffers.DrawSurface(*this, i, cells, {out.last + 1, SceneBuffers3D::kAllRows});
   }
+  m_Buffers.SetPixelReach(std::nullopt);
+  m_TrianglesLeftOut += m_Buffers.TakeTrianglesLeftOut();
   if (marking)
     glDisable(GL_STENCIL_TEST);
   m_HasMaterial = false;
@@ -292,6 +296,18 @@ void L3D::DrawSurfaces(SceneBuffers3D::Cells cells, const Scene3DEditedRows::Row
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
   }
+}
+
+// Only a picture of single samples at pixel centres is the same without the triangles between
+// them.
+std::optional<PixelReach> L3D::CurrentPixelReach() const
+{
+  GLint sampleBuffers = 0;
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+  if (!m_SkipOffPixelTriangles || sampleBuffers != 0)
+    return std::nullopt;
+  const GlTransform transform = CurrentGlTransform();
+  return PixelReach(transform.modelview, transform.projection, transform.viewport);
 }
 
 void L3D::DrawSurface(int surface)
