@@ -322,7 +322,7 @@ int main(int argc, char** argv)
               app.firstSliceMs / readMs);
   L3D* const openedPane3D = frame.View()->Get3DPane();
   const size_t openLeftOut = openedPane3D ? openedPane3D->TakeTrianglesLeftOut() : 0;
-  std::printf("open, the 3-D pane's paints: %.0f ms CPU on this thread (%zu surface triangles between pixel centres "
+  std::printf("open, the 3-D pane's paints: %.0f ms CPU on this thread (%zu surface and mesh triangles between pixel centres "
               "left out)\n",
               app.pane3DMs, openLeftOut);
   if (openedPane3D) {
@@ -343,7 +343,7 @@ int main(int argc, char** argv)
     const double leavingOut = repaintCpu(true);
     const size_t leftOut = openedPane3D->TakeTrianglesLeftOut();
     const double drawingEvery = repaintCpu(false);
-    std::printf("3-D pane's picture drawn again in full: %.0f ms CPU on this thread with %zu surface triangles between "
+    std::printf("3-D pane's picture drawn again in full: %.0f ms CPU on this thread with %zu surface and mesh triangles between "
                 "pixel centres left out, %.0f ms drawing every one\n",
                 leavingOut, leftOut, drawingEvery);
   }

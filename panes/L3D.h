@@ -92,10 +92,11 @@ public:
   // kept, and of them those that reach a pixel of their surface; or all of them, at every
   // paint. The picture is the same either way.
   void SetGuideCellSkipping(bool on) { m_SkipUnseenGuideCells = on; }
-  // Whether ordinary renders leave out the surface triangles that can reach no pixel centre
-  // (the default): seen edge-on, most of them. The picture is the same either way.
+  // Whether ordinary renders leave out the surface and mesh triangles that can reach no pixel
+  // centre (the default): surfaces seen edge-on and small mesh triangles are mostly such. The
+  // picture is the same either way.
   void SetOffPixelTriangleSkipping(bool on) { m_SkipOffPixelTriangles = on; }
-  // The surface triangles renders left out since the last call, for benchmarks and tests.
+  // The triangles renders left out since the last call, for benchmarks and tests.
   size_t TakeTrianglesLeftOut() { return std::exchange(m_TrianglesLeftOut, 0); }
   // The guide-line cells the last render through the kept picture left out, for benchmarks
   // and tests.
@@ -228,8 +229,13 @@ private:
   void DrawVesselMesh();
   void DrawMesh(const float* vertices, size_t vertexCount, bool vessel);
   void DrawSurfaces(SceneBuffers3D::Cells cells, const Scene3DEditedRows::Rows& leftOut);
+  // The shown surfaces, each marking its pixels in the stencil.
+  void DrawShownSurfaces(SceneBuffers3D::Cells cells, const Scene3DEditedRows::Rows& leftOut);
   // The test of the current transform, when triangles off the pixels are left out.
   std::optional<PixelReach> CurrentPixelReach() const;
+  // Buffered draws with that test, counting what they leave out.
+  template <typename Draw>
+  void LeavingOutOffPixelTriangles(Draw draw);
   void DrawSurface(int surface);
   void DrawPlaneXY();
   void DrawPlaneZY();

@@ -107,6 +107,15 @@ private:
 
 }  // namespace
 
+template <typename Draw>
+void L3D::LeavingOutOffPixelTriangles(Draw draw)
+{
+  m_Buffers.SetPixelReach(CurrentPixelReach());
+  draw();
+  m_Buffers.SetPixelReach(std::nullopt);
+  m_TrianglesLeftOut += m_Buffers.TakeTrianglesLeftOut();
+}
+
 void L3D::DrawOrientationLetters()
 {
   if (!Flag(SceneFlag::Letters))
@@ -228,7 +237,7 @@ void L3D::DrawMesh(const float* vertices, size_t vertexCount, bool vessel)
   if (!vertices)
     return;
   if (Buffered()) {
-    m_Buffers.DrawMesh(*this, vessel);
+    LeavingOutOffPixelTriangles([&] { m_Buffers.DrawMesh(*this, vessel); });
     m_HasMaterial = false;
     return;
   }
@@ -258,17 +267,27 @@ void L3D::DrawSurfaces(SceneBuffers3D::Cells cells, const Scene3DEditedRows::Row
     glBlendFunc(GL_SRC_ALPHA, GL_DST_ALPHA);
     glDisable(GL_DEPTH_TEST);
   }
-  const int count = SurfaceCount();
-  const bool buffered = Buffered();
-  if (buffered) {
+  if (Buffered())
     m_Buffers.UpdateSurfaces(*this);
-    m_Buffers.SetPixelReach(CurrentPixelReach());
-  }
   const bool marking = cells == SceneBuffers3D::Cells::Plain;
   if (marking) {
     glEnable(GL_STENCIL_TEST);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
   }
+  LeavingOutOffPixelTriangles([&] { DrawShownSurfaces(cells, leftOut); });
+  if (marking)
+    glDisable(GL_STENCIL_TEST);
+  m_HasMaterial = false;
+  if (blending) {
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+  }
+}
+
+void L3D::DrawShownSurfaces(SceneBuffers3D::Cells cells, const Scene3DEditedRows::Rows& leftOut)
+{
+  const int count = SurfaceCount();
+  const bool buffered = Buffered();
   for (int i = 0; i < count; ++i) {
     if (!SurfaceShown(i))
       continue;
@@ -286,15 +305,6 @@ void L3D::DrawSurfaces(SceneBuffers3D::Cells cells, const Scene3DEditedRows::Row
     m_Buffers.DrawSurface(*this, i, cells, {0, out.first - 1});
     glStencilFunc(GL_ALWAYS, SurfaceStencil(i, 2), 0xFF);
     m_Buffers.DrawSurface(*this, i, cells, {out.last + 1, SceneBuffers3D::kAllRows});
-  }
-  m_Buffers.SetPixelReach(std::nullopt);
-  m_TrianglesLeftOut += m_Buffers.TakeTrianglesLeftOut();
-  if (marking)
-    glDisable(GL_STENCIL_TEST);
-  m_HasMaterial = false;
-  if (blending) {
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
   }
 }
 

@@ -929,9 +929,34 @@ void SceneBuffers3D::DrawMesh(const Scene3D& scene, bool vessel)
   ApplyMaterial(ColorMaterial(scene.Color(vessel ? SceneColor::Vessel : SceneColor::SEAD), 1.0f));
   glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
   UsePositionsAndNormals(mesh.vertices);
-  glDrawArrays(GL_TRIANGLES, 0, mesh.count);
+  if (m_Reach)
+    DrawReachingMeshTriangles(scene, source, static_cast<size_t>(mesh.count) / 3);
+  else
+    glDrawArrays(GL_TRIANGLES, 0, mesh.count);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glPopClientAttrib();
+}
+
+// The mesh's triangles, as its buffer holds them, that can reach a pixel.
+void SceneBuffers3D::DrawReachingMeshTriangles(const Scene3D& scene, const float* source, size_t triangles)
+{
+  std::vector<GLuint> indices;
+  for (size_t t = 0; t < triangles; ++t) {
+    const float* v = source + 9 * t;
+    if (m_Reach->Reaches(m_Reach->Project(scene.Map(v[6], v[7], v[8])), m_Reach->Project(scene.Map(v[3], v[4], v[5])),
+                         m_Reach->Project(scene.Map(v[0], v[1], v[2]))))
+      indices.insert(indices.end(), {GLuint(3 * t), GLuint(3 * t + 1), GLuint(3 * t + 2)});
+  }
+  m_TrianglesLeftOut += triangles - indices.size() / 3;
+  if (indices.empty())
+    return;
+  if (!m_ReachingIndices)
+    glGenBuffers(1, &m_ReachingIndices);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ReachingIndices);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
+               GL_STREAM_DRAW);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 // The values change with the slice, the slab and the volume; the window only changes the

@@ -72,8 +72,9 @@ public:
   // `tiles`, the cells they tell cannot show are left out.
   void DrawGuideLineChanges(const Scene3D& scene, int surface, const GuideLineCells& shown, unsigned restored,
                             const GuideCellTiles* tiles, const RowMarker& mark);
-  // While set, the surfaces' plain cells are drawn without their triangles that can reach no
-  // pixel under the transform it was made with (none are left out of the guide-line cells).
+  // While set, the surfaces' plain cells and the meshes are drawn without their triangles that
+  // can reach no pixel under the transform it was made with (none are left out of the
+  // guide-line cells).
   void SetPixelReach(std::optional<PixelReach> reach) { m_Reach = std::move(reach); }
   // The triangles left out since the last call, which starts the count again.
   size_t TakeTrianglesLeftOut() { return std::exchange(m_TrianglesLeftOut, 0); }
@@ -154,6 +155,7 @@ private:
   // Lists as ChangedGuideLineCells gives them, each in its colour and marked with its tag.
   void DrawCellLists(const Scene3D& scene, const SurfaceBuffer& buffer, const std::vector<std::vector<GLuint>>& lists,
                      const RowMarker& mark);
+  void DrawReachingMeshTriangles(const Scene3D& scene, const float* source, size_t triangles);
   // Triangles as indices, a list for each of the surface's plain materials, in their colours.
   void DrawReaching(const SurfaceBuffer& buffer, const std::vector<std::vector<GLuint>>& lists);
   // The index buffer for surfaces with the given flag, built again when the mask changed.

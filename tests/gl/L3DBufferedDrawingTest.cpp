@@ -368,12 +368,18 @@ TEST_F(BufferedScene, GuideLineCellsLeftOutChangeNoPixel)
   EXPECT_GT(leftOut, 0u);
 }
 
-// Surface triangles whose window rectangle holds no pixel centre are left out of a picture:
+// Surface and mesh triangles whose window rectangle holds no pixel centre are left out of a
+// picture:
 // it must be the picture a pane drawing every triangle shows, from the first view of a scan
 // (the surfaces edge-on), from afar, from close by with much of the scene outside the view,
 // and blended.
 TEST_F(BufferedScene, TrianglesBetweenPixelCentresLeftOutChangeNoPixel)
 {
+  // Small triangles beside the fan, as a label mesh has at every voxel of its boundary.
+  for (int z = 1; z + 1 < kZ; ++z)
+    for (int x = 1; x + 1 < kX; x += 2)
+      mesh.insert(mesh.end(), {float(x), 25.0f, float(z), x + 0.3f, 25.0f, float(z), float(x), 25.4f, z + 0.3f});
+  pane.SetVesselMesh(mesh.size() / 3, mesh.data());
   Show({SceneFlag::Surfaces, SceneFlag::GuideLines, SceneFlag::Projection, SceneFlag::Disc, SceneFlag::Vessel});
   const double distance = pane.Camera().distance;
   const std::array<float, 16> identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
