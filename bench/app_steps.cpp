@@ -322,8 +322,8 @@ int main(int argc, char** argv)
               app.firstSliceMs / readMs);
   L3D* const openedPane3D = frame.View()->Get3DPane();
   const size_t openLeftOut = openedPane3D ? openedPane3D->TakeTrianglesLeftOut() : 0;
-  std::printf("open, the 3-D pane's paints: %.0f ms CPU on this thread (%zu surface and mesh triangles between pixel centres "
-              "left out)\n",
+  std::printf("open, the 3-D pane's paints: %.0f ms CPU on this thread (%zu surface and mesh triangles between "
+              "pixel centres left out)\n",
               app.pane3DMs, openLeftOut);
   if (openedPane3D) {
     // The same-run baseline: the pane's picture drawn again in full, the triangles between
@@ -343,8 +343,8 @@ int main(int argc, char** argv)
     const double leavingOut = repaintCpu(true);
     const size_t leftOut = openedPane3D->TakeTrianglesLeftOut();
     const double drawingEvery = repaintCpu(false);
-    std::printf("3-D pane's picture drawn again in full: %.0f ms CPU on this thread with %zu surface and mesh triangles between "
-                "pixel centres left out, %.0f ms drawing every one\n",
+    std::printf("3-D pane's picture drawn again in full: %.0f ms CPU on this thread with %zu surface and mesh "
+                "triangles between pixel centres left out, %.0f ms drawing every one\n",
                 leavingOut, leftOut, drawingEvery);
   }
   std::printf("peak memory: empty window %.0f MiB, folder open %.0f MiB: %.2fx the voxels above the empty window\n",

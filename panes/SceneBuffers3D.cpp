@@ -943,8 +943,11 @@ void SceneBuffers3D::DrawReachingMeshTriangles(const Scene3D& scene, const float
   std::vector<GLuint> indices;
   for (size_t t = 0; t < triangles; ++t) {
     const float* v = source + 9 * t;
-    if (m_Reach->Reaches(m_Reach->Project(scene.Map(v[6], v[7], v[8])), m_Reach->Project(scene.Map(v[3], v[4], v[5])),
-                         m_Reach->Project(scene.Map(v[0], v[1], v[2]))))
+    const auto at = [&](int corner) {
+      return m_Reach->Project(scene.Map(v[3 * corner], v[3 * corner + 1], v[3 * corner + 2]));
+    };
+    // Drawn from the third corner back to the first.
+    if (m_Reach->Reaches(at(2), at(1), at(0)))
       indices.insert(indices.end(), {GLuint(3 * t), GLuint(3 * t + 1), GLuint(3 * t + 2)});
   }
   m_TrianglesLeftOut += triangles - indices.size() / 3;
