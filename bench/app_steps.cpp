@@ -71,6 +71,12 @@ public:
       return QApplication::notify(receiver, event);
     ++paints;
     slicePainted = slicePainted || IsSlicePane(receiver);
+    if (!watched && qobject_cast<const L3D*>(receiver)) {
+      const double start = ThreadCpuMs();
+      const bool done = QApplication::notify(receiver, event);
+      pane3DMs += ThreadCpuMs() - start;
+      return done;
+    }
     if (receiver != watched)
       return QApplication::notify(receiver, event);
     const double start = ThreadCpuMs();
@@ -98,6 +104,7 @@ public:
   double firstSliceMs = 0.0;  // below 0 while waiting for that flush
   bool slicePainted = false;
   QObject* watched = nullptr;
+  double pane3DMs = 0.0;  // in the 3-D pane's paints while none is watched
   double watchedMs = 0.0;
   long watchedPaints = 0;
 };
@@ -313,6 +320,33 @@ int main(int argc, char** argv)
   std::printf("open, load call to every pane drawn: %.0f ms (x%.2f)\n", loadMs, loadMs / readMs);
   std::printf("open, process start to the first slice pane on the screen: %.0f ms (x%.2f)\n", app.firstSliceMs,
               app.firstSliceMs / readMs);
+  L3D* const openedPane3D = frame.View()->Get3DPane();
+  const size_t openLeftOut = openedPane3D ? openedPane3D->TakeTrianglesLeftOut() : 0;
+  std::printf("open, the 3-D pane's paints: %.0f ms CPU on this thread (%zu surface and mesh triangles between "
+              "pixel centres left out)\n",
+              app.pane3DMs, openLeftOut);
+  if (openedPane3D) {
+    // The same-run baseline: the pane's picture drawn again in full, the triangles between
+    // pixel centres left out as in the open, and every one drawn.
+    const auto repaintCpu = [&](bool skipping) {
+      openedPane3D->SetOffPixelTriangleSkipping(skipping);
+      openedPane3D->SetLayerKeeping(false);
+      app.watched = openedPane3D;
+      app.ResetWatched();
+      openedPane3D->update();
+      Settle(app);
+      app.watched = nullptr;
+      openedPane3D->SetLayerKeeping(true);
+      openedPane3D->SetOffPixelTriangleSkipping(true);
+      return app.watchedMs;
+    };
+    const double leavingOut = repaintCpu(true);
+    const size_t leftOut = openedPane3D->TakeTrianglesLeftOut();
+    const double drawingEvery = repaintCpu(false);
+    std::printf("3-D pane's picture drawn again in full: %.0f ms CPU on this thread with %zu surface and mesh "
+                "triangles between pixel centres left out, %.0f ms drawing every one\n",
+                leavingOut, leftOut, drawingEvery);
+  }
   std::printf("peak memory: empty window %.0f MiB, folder open %.0f MiB: %.2fx the voxels above the empty window\n",
               emptyKiB / 1024.0, openKiB / 1024.0, (openKiB - emptyKiB) / 1024.0 / voxelMiB);
   std::printf("resident with the folder open: %.0f MiB\n", StatusKiB("VmRSS:") / 1024.0);

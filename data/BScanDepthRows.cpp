@@ -24,29 +24,44 @@ bool IsBlank(char c)
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// Whether the text at `at` begins with `what`: compared in line, as a call to the C library per
+// tag costs more than the tag's few characters.
+inline bool StartsWith(const char* at, const char* end, std::string_view what)
+{
+  if (size_t(end - at) < what.size())
+    return false;
+  for (size_t i = 0; i < what.size(); ++i)
+    if (at[i] != what[i])
+      return false;
+  return true;
+}
+
 // Reads the plain content of a B-scan whose "<bscan>" ends just before `at`: its depths are
 // appended and the position just after its "</bscan>" is returned; 0 (depths as they were)
 // when the content is anything else.
 size_t ReadPlainBScan(std::string_view text, size_t at, std::vector<int32_t>& depths)
 {
   const size_t before = depths.size();
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* p = begin + at;
   for (;;) {
-    while (at < text.size() && IsBlank(text[at]))
-      ++at;
-    if (text.compare(at, kBScanEnd.size(), kBScanEnd) == 0 && depths.size() > before)
-      return at + kBScanEnd.size();
-    if (text.compare(at, kYOpen.size(), kYOpen) != 0)
+    while (p < end && IsBlank(*p))
+      ++p;
+    if (depths.size() > before && StartsWith(p, end, kBScanEnd))
+      return size_t(p - begin) + kBScanEnd.size();
+    if (!StartsWith(p, end, kYOpen))
       break;
-    at += kYOpen.size();
-    const bool negative = at < text.size() && text[at] == '-';
-    at += negative ? 1 : 0;
+    p += kYOpen.size();
+    const bool negative = p < end && *p == '-';
+    p += negative ? 1 : 0;
     int64_t value = 0;
     size_t digits = 0;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9' && digits <= kMaxDigits; ++at, ++digits)
-      value = value * 10 + (text[at] - '0');
-    if (digits == 0 || digits > kMaxDigits || text.compare(at, kYClose.size(), kYClose) != 0)
+    for (; p < end && *p >= '0' && *p <= '9' && digits <= kMaxDigits; ++p, ++digits)
+      value = value * 10 + (*p - '0');
+    if (digits == 0 || digits > kMaxDigits || !StartsWith(p, end, kYClose))
       break;
-    at += kYClose.size();
+    p += kYClose.size();
     depths.push_back(static_cast<int32_t>(negative ? -value : value));
   }
   depths.resize(before);

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -165,6 +167,18 @@ WrittenPages LOCTVolume::WrittenVoxels() const
   if (!voxels || !voxels->IsPrivateMapping())
     return {};
   return WrittenPages(Voxels(), voxels->Size() * sizeof(unsigned short));
+}
+
+void LOCTVolume::MapUntouchedPages() const
+{
+  const auto* voxels = image ? dynamic_cast<const decoder::MappedVoxels*>(image->GetPixelContainer()) : nullptr;
+  if (!voxels || !voxels->IsPrivateMapping())
+    return;
+  const uintptr_t pageBytes = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(Voxels()) / pageBytes * pageBytes;
+  const uintptr_t end = reinterpret_cast<uintptr_t>(Voxels() + voxels->Size());
+  // Only advice: a kernel without it leaves the pages to be faulted in one by one.
+  (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_READ);
 }
 
 uint64_t LOCTVolume::VoxelCount() const

@@ -114,6 +114,11 @@ public:
   // The pages of the voxels that may hold anything but 0: only those a pass that looks for
   // what is not 0 need read. Every page may, unless the voxels are the program's own memory.
   WrittenPages WrittenVoxels() const;
+  // Before a pass that reads every page of the voxels: when they are the program's own
+  // memory, maps each page never touched to the kernel's shared zero page in one call instead
+  // of a page fault apiece. Takes no memory; afterwards every page counts as touched, as the
+  // pass would have left it.
+  void MapUntouchedPages() const;
   // sizeX * sizeY * sizeZ in 64 bits (0 for an empty volume).
   uint64_t VoxelCount() const;
 

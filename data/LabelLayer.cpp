@@ -9,6 +9,15 @@ void LabelLayer::Show(LOCTVolume* volume)
   m_Maximum = m_Volume && m_Volume->bytesPerVoxel == 2 ? 65535 : 255;
   m_Labelled =
       m_Volume ? CountLabelled(m_Volume->Voxels(), m_Volume->VoxelCount(), m_Maximum, m_Volume->WrittenVoxels()) : 0;
+  m_WholeReadPrepared = false;
+}
+
+void LabelLayer::PrepareWholeRead()
+{
+  if (!m_Volume || m_WholeReadPrepared)
+    return;
+  m_Volume->MapUntouchedPages();
+  m_WholeReadPrepared = true;
 }
 
 const unsigned short* LabelLayer::Voxels() const

@@ -25,6 +25,9 @@ public:
 
   // Sets voxel `index` to `value`; nothing when no volume is shown.
   void Write(size_t index, unsigned short value);
+  // Before a read of (nearly) every page of the shown volume: maps the pages no label was
+  // read into at once, the first time it is asked after Show.
+  void PrepareWholeRead();
 
 private:
   bool Labelled(unsigned short value) const { return value >= m_Maximum / 2; }
@@ -32,6 +35,7 @@ private:
   LOCTVolume* m_Volume = nullptr;
   int m_Maximum = 255;
   uint64_t m_Labelled = 0;
+  bool m_WholeReadPrepared = false;
 };
 
 // The labelled voxels (at least half the maximum, integer half) among `count` labels; pages

@@ -234,6 +234,17 @@ void L3D::ApplyProjection()
   glMatrixMode(GL_MODELVIEW);
 }
 
+L3D::GlTransform L3D::CurrentGlTransform()
+{
+  GlTransform transform;
+  std::array<GLint, 4> viewport{};
+  glGetDoublev(GL_MODELVIEW_MATRIX, transform.modelview.data());
+  glGetDoublev(GL_PROJECTION_MATRIX, transform.projection.data());
+  glGetIntegerv(GL_VIEWPORT, viewport.data());
+  transform.viewport = {viewport[0], viewport[1], viewport[2], viewport[3]};
+  return transform;
+}
+
 void L3D::ApplyCamera()
 {
   const Camera3D& camera = Camera();

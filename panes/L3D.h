@@ -19,6 +19,7 @@
 #include <QPoint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class L3D : public QOpenGLWidget, public Scene3D {
@@ -91,6 +92,12 @@ public:
   // kept, and of them those that reach a pixel of their surface; or all of them, at every
   // paint. The picture is the same either way.
   void SetGuideCellSkipping(bool on) { m_SkipUnseenGuideCells = on; }
+  // Whether ordinary renders leave out the surface and mesh triangles that can reach no pixel
+  // centre (the default): surfaces seen edge-on and small mesh triangles are mostly such. The
+  // picture is the same either way.
+  void SetOffPixelTriangleSkipping(bool on) { m_SkipOffPixelTriangles = on; }
+  // The triangles renders left out since the last call, for benchmarks and tests.
+  size_t TakeTrianglesLeftOut() { return std::exchange(m_TrianglesLeftOut, 0); }
   // The guide-line cells the last render through the kept picture left out, for benchmarks
   // and tests.
   size_t GuideCellsLeftOut() const { return m_GuideTiles.LeftOut(); }
@@ -168,6 +175,13 @@ private:
   void Sphere(const Point3i& position);
   void ReleaseGl();
   void ApplyCamera();
+  // The matrices (OpenGL's column order) and the viewport OpenGL draws with now.
+  struct GlTransform {
+    std::array<double, 16> modelview{};
+    std::array<double, 16> projection{};
+    std::array<int, 4> viewport{};
+  };
+  static GlTransform CurrentGlTransform();
   // A selection render at the point: true, with the position decoded, when the nearest hit
   // lies in one of the blocks from first to last.
   bool PickIn(QPoint point, PickNames3D::Block first, PickNames3D::Block last, std::array<int, 3>& position);
@@ -215,6 +229,13 @@ private:
   void DrawVesselMesh();
   void DrawMesh(const float* vertices, size_t vertexCount, bool vessel);
   void DrawSurfaces(SceneBuffers3D::Cells cells, const Scene3DEditedRows::Rows& leftOut);
+  // The shown surfaces, each marking its pixels in the stencil.
+  void DrawShownSurfaces(SceneBuffers3D::Cells cells, const Scene3DEditedRows::Rows& leftOut);
+  // The test of the current transform, when triangles off the pixels are left out.
+  std::optional<PixelReach> CurrentPixelReach() const;
+  // Buffered draws with that test, counting what they leave out.
+  template <typename Draw>
+  void LeavingOutOffPixelTriangles(Draw draw);
   void DrawSurface(int surface);
   void DrawPlaneXY();
   void DrawPlaneZY();
@@ -248,6 +269,8 @@ private:
   Scene3DEditedRows m_EditedRows;
   KeptPicture m_LastKeptPicture = KeptPicture::NotKept;
   bool m_SkipUnseenGuideCells = true;
+  bool m_SkipOffPixelTriangles = true;
+  size_t m_TrianglesLeftOut = 0;
   GuideCellTiles m_GuideTiles;
   // The guide lines the kept picture's frame shows over it, as the last paint left it; none
   // when that paint drew more (planes) or did not end.

@@ -107,6 +107,15 @@ private:
 
 }  // namespace
 
+template <typename Draw>
+void L3D::LeavingOutOffPixelTriangles(Draw draw)
+{
+  m_Buffers.SetPixelReach(CurrentPixelReach());
+  draw();
+  m_Buffers.SetPixelReach(std::nullopt);
+  m_TrianglesLeftOut += m_Buffers.TakeTrianglesLeftOut();
+}
+
 void L3D::DrawOrientationLetters()
 {
   if (!Flag(SceneFlag::Letters))
@@ -228,7 +237,7 @@ void L3D::DrawMesh(const float* vertices, size_t vertexCount, bool vessel)
   if (!vertices)
     return;
   if (Buffered()) {
-    m_Buffers.DrawMesh(*this, vessel);
+    LeavingOutOffPixelTriangles([&] { m_Buffers.DrawMesh(*this, vessel); });
     m_HasMaterial = false;
     return;
   }
@@ -258,15 +267,27 @@ void L3D::DrawSurfaces(SceneBuffers3D::Cells cells, const Scene3DEditedRows::Row
     glBlendFunc(GL_SRC_ALPHA, GL_DST_ALPHA);
     glDisable(GL_DEPTH_TEST);
   }
-  const int count = SurfaceCount();
-  const bool buffered = Buffered();
-  if (buffered)
+  if (Buffered())
     m_Buffers.UpdateSurfaces(*this);
   const bool marking = cells == SceneBuffers3D::Cells::Plain;
   if (marking) {
     glEnable(GL_STENCIL_TEST);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
   }
+  LeavingOutOffPixelTriangles([&] { DrawShownSurfaces(cells, leftOut); });
+  if (marking)
+    glDisable(GL_STENCIL_TEST);
+  m_HasMaterial = false;
+  if (blending) {
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+  }
+}
+
+void L3D::DrawShownSurfaces(SceneBuffers3D::Cells cells, const Scene3DEditedRows::Rows& leftOut)
+{
+  const int count = SurfaceCount();
+  const bool buffered = Buffered();
   for (int i = 0; i < count; ++i) {
     if (!SurfaceShown(i))
       continue;
@@ -285,13 +306,18 @@ void L3D::DrawSurfaces(SceneBuffers3D::Cells cells, const Scene3DEditedRows::Row
     glStencilFunc(GL_ALWAYS, SurfaceStencil(i, 2), 0xFF);
     m_Buffers.DrawSurface(*this, i, cells, {out.last + 1, SceneBuffers3D::kAllRows});
   }
-  if (marking)
-    glDisable(GL_STENCIL_TEST);
-  m_HasMaterial = false;
-  if (blending) {
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
-  }
+}
+
+// Only a picture of single samples at pixel centres is the same without the triangles between
+// them.
+std::optional<PixelReach> L3D::CurrentPixelReach() const
+{
+  GLint sampleBuffers = 0;
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+  if (!m_SkipOffPixelTriangles || sampleBuffers != 0)
+    return std::nullopt;
+  const GlTransform transform = CurrentGlTransform();
+  return PixelReach(transform.modelview, transform.projection, transform.viewport);
 }
 
 void L3D::DrawSurface(int surface)

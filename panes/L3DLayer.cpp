@@ -237,13 +237,8 @@ const GuideCellTiles* L3D::GuideTiles()
   }
   if (!m_GuideTiles.Built())
     return nullptr;
-  std::array<double, 16> modelview{};
-  std::array<double, 16> projection{};
-  std::array<GLint, 4> viewport{};
-  glGetDoublev(GL_MODELVIEW_MATRIX, modelview.data());
-  glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
-  glGetIntegerv(GL_VIEWPORT, viewport.data());
-  m_GuideTiles.SetTransform(modelview, projection, {viewport[0], viewport[1], viewport[2], viewport[3]});
+  const GlTransform transform = CurrentGlTransform();
+  m_GuideTiles.SetTransform(transform.modelview, transform.projection, transform.viewport);
   return &m_GuideTiles;
 }
 

@@ -280,8 +280,16 @@ void LOCTImage::Render()
   const uint8_t* disc = m_ShowDisc ? m_DiscMask : nullptr;
   in.cup = {disc, st.cup.color, st.cup.opacity};
   in.rim = {disc, st.rim.color, st.rim.opacity};
-  in.vessel = ShownTint(st.vessel, m_ShowVessel ? m_VesselLabels : nullptr);
-  in.sead = ShownTint(st.sead, m_ShowSEAD ? m_SEADLabels : nullptr);
+  LabelLayer* const vessel = m_ShowVessel ? m_VesselLabels : nullptr;
+  LabelLayer* const sead = m_ShowSEAD ? m_SEADLabels : nullptr;
+  // A column of the scan takes a voxel from every row of every B-scan: every page of a label
+  // volume whose rows are shorter than a page.
+  if (m_Orientation == OrientationZY)
+    for (LabelLayer* labels : {vessel, sead})
+      if (labels)
+        labels->PrepareWholeRead();
+  in.vessel = ShownTint(st.vessel, vessel);
+  in.sead = ShownTint(st.sead, sead);
   RenderSlice(in, m_Bitmap);
   Invalidate();
 }

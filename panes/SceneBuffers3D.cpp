@@ -4,8 +4,9 @@
 #include <GL/glext.h>
 #include <algorithm>
 #include <cmath>
-#include <utility>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -77,7 +78,7 @@ void ApplyMaterial(const Material3D& m)
 
 // The colour stands for both ambient and diffuse; the lights take over the ambient's factor
 // of 0.2 (ambient = 0.2 diffuse for every surface colour).
-void DrawColoured(GLuint colours, const CellRuns& runs)
+void DrawColoured(GLuint colours, const std::function<void()>& draw)
 {
   glPushAttrib(GL_LIGHTING_BIT);
   const GLfloat none[4] = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -89,7 +90,7 @@ void DrawColoured(GLuint colours, const CellRuns& runs)
   glBindBuffer(GL_ARRAY_BUFFER, colours);
   glEnableClientState(GL_COLOR_ARRAY);
   glColorPointer(4, GL_FLOAT, 0, nullptr);
-  runs.Draw();
+  draw();
   glDisableClientState(GL_COLOR_ARRAY);
   glPopAttrib();
 }
@@ -158,6 +159,8 @@ void SceneBuffers3D::Release()
   }
   glDeleteBuffers(1, &m_GuideIndices);
   m_GuideIndices = 0;
+  glDeleteBuffers(1, &m_ReachingIndices);
+  m_ReachingIndices = 0;
   glDeleteTextures(1, &m_GreyTable);
   m_GreyTable = 0;
   glDeleteProgram(m_Program.program);
@@ -174,7 +177,7 @@ void SceneBuffers3D::Release()
 bool SceneBuffers3D::Held() const
 {
   const auto any = [](const auto& list, auto held) { return std::any_of(list.begin(), list.end(), held); };
-  return m_GreyTable || m_Program.program || m_GuideIndices ||
+  return m_GreyTable || m_Program.program || m_GuideIndices || m_ReachingIndices ||
          any(m_Surfaces, [](const SurfaceBuffer& s) { return s.vertices || s.colours; }) ||
          any(m_Indices, [](const IndexBuffer& i) { return i.indices != 0; }) ||
          any(m_Meshes, [](const MeshBuffer& m) { return m.vertices != 0; }) ||
@@ -284,27 +287,102 @@ void SceneBuffers3D::BuildVertices(const Scene3D& scene, int surface, SurfaceBuf
 
 namespace {
 
-// The six indices of cell (x, z), degenerate where a triangle is not drawn.
-void AppendCellIndices(const Scene3D& scene, bool overUndefined, int x, int z, std::vector<GLuint>& out)
+// The vertices of cell (x, z)'s two triangles, (C, B, A) and (C, D, B), in a grid of sx
+// columns: the first copy of a grid point but for the second triangle's B, which carries that
+// triangle's normal.
+std::array<GLuint, 6> CellVertices(size_t sx, int x, int z)
 {
-  const size_t sx = static_cast<size_t>(scene.Size()[0]);
   const auto vertex = [sx](int vx, int vz, int copy) {
     return static_cast<GLuint>(2 * (static_cast<size_t>(vz) * sx + static_cast<size_t>(vx)) +
                                static_cast<size_t>(copy));
   };
+  return {vertex(x, z + 1, 0), vertex(x + 1, z, 0), vertex(x, z, 0),
+          vertex(x, z + 1, 0), vertex(x + 1, z + 1, 0), vertex(x + 1, z, 1)};
+}
+
+// The six indices of cell (x, z), degenerate where a triangle is not drawn.
+void AppendCellIndices(const Scene3D& scene, bool overUndefined, int x, int z, std::vector<GLuint>& out)
+{
+  const std::array<GLuint, 6> v = CellVertices(static_cast<size_t>(scene.Size()[0]), x, z);
   bool first = false;
   bool second = false;
   scene.CellTriangles(overUndefined, x, z, x + 1, z + 1, first, second);
-  const GLuint none = vertex(x, z, 0);
+  const GLuint none = v[2];
   if (first)
-    out.insert(out.end(), {vertex(x, z + 1, 0), vertex(x + 1, z, 0), vertex(x, z, 0)});
+    out.insert(out.end(), v.begin(), v.begin() + 3);
   else
     out.insert(out.end(), {none, none, none});
   if (second)
-    out.insert(out.end(), {vertex(x, z + 1, 0), vertex(x + 1, z + 1, 0), vertex(x + 1, z, 1)});
+    out.insert(out.end(), v.begin() + 3, v.end());
   else
     out.insert(out.end(), {none, none, none});
 }
+
+// The triangles of a surface's plain cells that can reach a pixel, as indices in a list per
+// material, taken row by row in drawing order.
+class ReachingTriangles {
+public:
+  ReachingTriangles(const Scene3D& scene, int surface, bool overUndefined, const PixelReach& reach, size_t lists)
+      : m_Scene(scene), m_Surface(surface), m_OverUndefined(overUndefined), m_Reach(reach), m_Lists(lists),
+        m_Here(static_cast<size_t>(scene.Size()[0])), m_Next(m_Here.size())
+  {
+  }
+  // Before the cells of row z.
+  void StartRow(int z)
+  {
+    if (m_Row + 1 == z) {
+      std::swap(m_Here, m_Next);
+    } else {
+      Project(z, m_Here);
+    }
+    Project(z + 1, m_Next);
+    m_Row = z;
+  }
+  // Cells x0 .. x0 + count - 1 of the row, into list `list`.
+  void Add(size_t list, int x0, int count)
+  {
+    std::vector<GLuint>& out = m_Lists[list];
+    const size_t sx = m_Here.size();
+    for (int x = x0; x < x0 + count; ++x) {
+      bool first = false;
+      bool second = false;
+      m_Scene.CellTriangles(m_OverUndefined, x, m_Row, x + 1, m_Row + 1, first, second);
+      const size_t i = static_cast<size_t>(x);
+      const std::array<GLuint, 6> v = CellVertices(sx, x, m_Row);
+      m_Candidates += static_cast<size_t>(first) + static_cast<size_t>(second);
+      if (first && m_Reach.Reaches(m_Next[i], m_Here[i + 1], m_Here[i]))
+        out.insert(out.end(), v.begin(), v.begin() + 3);
+      if (second && m_Reach.Reaches(m_Next[i], m_Next[i + 1], m_Here[i + 1]))
+        out.insert(out.end(), v.begin() + 3, v.end());
+    }
+  }
+  size_t LeftOut() const { return m_Candidates - Triangles(); }
+  const std::vector<std::vector<GLuint>>& Lists() const { return m_Lists; }
+  size_t Triangles() const
+  {
+    size_t indices = 0;
+    for (const std::vector<GLuint>& list : m_Lists)
+      indices += list.size();
+    return indices / 3;
+  }
+
+private:
+  void Project(int z, std::vector<PixelReach::WindowPoint>& out) const
+  {
+    for (size_t x = 0; x < out.size(); ++x)
+      out[x] = m_Reach.Project(m_Scene.MapPoint(m_Scene.SurfacePoint(m_Surface, static_cast<int>(x), z)));
+  }
+
+  const Scene3D& m_Scene;
+  int m_Surface;
+  bool m_OverUndefined;
+  const PixelReach& m_Reach;
+  std::vector<std::vector<GLuint>> m_Lists;
+  std::vector<PixelReach::WindowPoint> m_Here;
+  std::vector<PixelReach::WindowPoint> m_Next;
+  int m_Row = -2;
+  size_t m_Candidates = 0;
+};
 
 }  // namespace
 
@@ -532,18 +610,24 @@ SceneBuffers3D::CellColour SceneBuffers3D::GuideLineCells::ColourOf(int x, int z
 
 namespace {
 
-// From the index buffer bound: the plain cells in their colours, runs by material (the first
-// runs alone when the colour buffer holds the colours).
-void DrawPlain(GLuint colours, const std::vector<Material3D>& materials, const std::vector<CellRuns>& runs)
+// From the index buffer bound: the plain cells in their colours, `lists` draws by material
+// (the first alone when the colour buffer holds the colours).
+void DrawPlain(GLuint colours, const std::vector<Material3D>& materials, size_t lists,
+               const std::function<void(size_t list)>& draw)
 {
   if (colours) {
-    DrawColoured(colours, runs[0]);
+    DrawColoured(colours, [&] { draw(0); });
     return;
   }
-  for (size_t k = 0; k < materials.size() && k < runs.size(); ++k) {
+  for (size_t k = 0; k < materials.size() && k < lists; ++k) {
     ApplyMaterial(materials[k]);
-    runs[k].Draw();
+    draw(k);
   }
+}
+
+void DrawPlain(GLuint colours, const std::vector<Material3D>& materials, const std::vector<CellRuns>& runs)
+{
+  DrawPlain(colours, materials, runs.size(), [&](size_t k) { runs[k].Draw(); });
 }
 
 // From the index buffer bound: the cells of both guide lines in their colours over the
@@ -589,23 +673,33 @@ void SceneBuffers3D::DrawSurface(const Scene3D& scene, int surface, Cells cells,
 
   const size_t columns = static_cast<size_t>(sx - 1);
   const GuideLineCells guides = cells == Cells::Plain ? GuideLineCells() : GuideLineCells::Of(scene);
-  // The plain cells by material, in runs of cells that share it.
+  // The plain cells by material, in runs of cells that share it, or only their triangles
+  // that can reach a pixel.
   std::vector<CellRuns> plain(std::max<size_t>(1, buffer.materials.size()));
+  std::optional<ReachingTriangles> reaching;
+  if (m_Reach && cells != Cells::GuideLines)
+    reaching.emplace(scene, surface, buffer.overUndefined, *m_Reach, plain.size());
   CellRuns green;
   std::array<CellRuns, 3> red;
+  const auto addRun = [&](size_t list, size_t first, size_t count) {
+    if (reaching)
+      reaching->Add(list, static_cast<int>(first % columns), static_cast<int>(count));
+    else
+      plain[list].Add(first, count);
+  };
   const auto addPlain = [&](size_t first, size_t count) {
     if (cells == Cells::GuideLines)
       return;
     const std::vector<uint8_t>& of = buffer.cellMaterials;
     if (of.empty()) {
-      plain[0].Add(first, count);
+      addRun(0, first, count);
       return;
     }
     size_t start = first;
     for (size_t c = first + 1; c <= first + count; ++c) {
       if (c < first + count && of[c] == of[start])
         continue;
-      plain[of[start]].Add(start, c - start);
+      addRun(of[start], start, c - start);
       start = c;
     }
   };
@@ -613,6 +707,8 @@ void SceneBuffers3D::DrawSurface(const Scene3D& scene, int surface, Cells cells,
   for (int z = rows.first; z <= rows.last; ++z) {
     const size_t row = static_cast<size_t>(z) * columns;
     const bool redRow = guides.rows.Contains(z);
+    if (reaching && !redRow)
+      reaching->StartRow(z);
     const auto side = [&](size_t x0, size_t count) {
       if (redRow)
         red[static_cast<size_t>(RowTag(z) - 1)].Add(row + x0, count);
@@ -634,8 +730,10 @@ void SceneBuffers3D::DrawSurface(const Scene3D& scene, int surface, Cells cells,
   glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
   glShadeModel(GL_FLAT);
   UsePositionsAndNormals(buffer.vertices);
+  if (reaching)
+    DrawReaching(buffer, reaching->Lists());
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, Indices(scene, buffer.overUndefined));
-  if (cells != Cells::GuideLines)
+  if (cells != Cells::GuideLines && !reaching)
     DrawPlain(buffer.colours, buffer.materials, plain);
   DrawGuideColours(scene, buffer.material, green, red, mark ? mark : [](int) {});
   glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -651,8 +749,33 @@ void SceneBuffers3D::DrawSurface(const Scene3D& scene, int surface, Cells cells,
     drawn += runs.Cells();
   for (const CellRuns& runs : plain)
     drawn += runs.Cells();
+  if (reaching) {
+    drawn += reaching->Triangles() / 2;
+    m_TrianglesLeftOut += reaching->LeftOut();
+  }
   if (drawn >= kCellsWorthAFlush)
     glFlush();
+}
+
+// The lists one after another in one buffer, each drawn in its material.
+void SceneBuffers3D::DrawReaching(const SurfaceBuffer& buffer, const std::vector<std::vector<GLuint>>& lists)
+{
+  std::vector<GLuint> indices;
+  std::vector<size_t> firsts;
+  for (const std::vector<GLuint>& list : lists) {
+    firsts.push_back(indices.size());
+    indices.insert(indices.end(), list.begin(), list.end());
+  }
+  if (!m_ReachingIndices)
+    glGenBuffers(1, &m_ReachingIndices);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ReachingIndices);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
+               GL_STREAM_DRAW);
+  DrawPlain(buffer.colours, buffer.materials, lists.size(), [&](size_t k) {
+    if (!lists[k].empty())
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(lists[k].size()), GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(firsts[k] * sizeof(GLuint)));
+  });
 }
 
 void SceneBuffers3D::DrawGuideLineChanges(const Scene3D& scene, int surface, const GuideLineCells& shown,
@@ -806,9 +929,37 @@ void SceneBuffers3D::DrawMesh(const Scene3D& scene, bool vessel)
   ApplyMaterial(ColorMaterial(scene.Color(vessel ? SceneColor::Vessel : SceneColor::SEAD), 1.0f));
   glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
   UsePositionsAndNormals(mesh.vertices);
-  glDrawArrays(GL_TRIANGLES, 0, mesh.count);
+  if (m_Reach)
+    DrawReachingMeshTriangles(scene, source, static_cast<size_t>(mesh.count) / 3);
+  else
+    glDrawArrays(GL_TRIANGLES, 0, mesh.count);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glPopClientAttrib();
+}
+
+// The mesh's triangles, as its buffer holds them, that can reach a pixel.
+void SceneBuffers3D::DrawReachingMeshTriangles(const Scene3D& scene, const float* source, size_t triangles)
+{
+  std::vector<GLuint> indices;
+  for (size_t t = 0; t < triangles; ++t) {
+    const float* v = source + 9 * t;
+    const auto at = [&](int corner) {
+      return m_Reach->Project(scene.Map(v[3 * corner], v[3 * corner + 1], v[3 * corner + 2]));
+    };
+    // Drawn from the third corner back to the first.
+    if (m_Reach->Reaches(at(2), at(1), at(0)))
+      indices.insert(indices.end(), {GLuint(3 * t), GLuint(3 * t + 1), GLuint(3 * t + 2)});
+  }
+  m_TrianglesLeftOut += triangles - indices.size() / 3;
+  if (indices.empty())
+    return;
+  if (!m_ReachingIndices)
+    glGenBuffers(1, &m_ReachingIndices);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ReachingIndices);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
+               GL_STREAM_DRAW);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 // The values change with the slice, the slab and the volume; the window only changes the

@@ -11,12 +11,15 @@
 // Ordinary renders only: a selection render and a drag's coarse render draw cell by cell.
 // Every call needs the pane's context current; Release frees the GL objects.
 #include "panes/GuideCellTiles.h"
+#include "panes/PixelReach.h"
 #include "panes/Scene3D.h"
 
 #include <GL/gl.h>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class SceneBuffers3D {
@@ -69,6 +72,12 @@ public:
   // `tiles`, the cells they tell cannot show are left out.
   void DrawGuideLineChanges(const Scene3D& scene, int surface, const GuideLineCells& shown, unsigned restored,
                             const GuideCellTiles* tiles, const RowMarker& mark);
+  // While set, the surfaces' plain cells and the meshes are drawn without their triangles that
+  // can reach no pixel under the transform it was made with (none are left out of the
+  // guide-line cells).
+  void SetPixelReach(std::optional<PixelReach> reach) { m_Reach = std::move(reach); }
+  // The triangles left out since the last call, which starts the count again.
+  size_t TakeTrianglesLeftOut() { return std::exchange(m_TrianglesLeftOut, 0); }
   // A label mesh in its colour; nothing without vertices.
   void DrawMesh(const Scene3D& scene, bool vessel);
   // A volume plane: its slab means in a texture, the window applied by a grey table on the
@@ -146,6 +155,9 @@ private:
   // Lists as ChangedGuideLineCells gives them, each in its colour and marked with its tag.
   void DrawCellLists(const Scene3D& scene, const SurfaceBuffer& buffer, const std::vector<std::vector<GLuint>>& lists,
                      const RowMarker& mark);
+  void DrawReachingMeshTriangles(const Scene3D& scene, const float* source, size_t triangles);
+  // Triangles as indices, a list for each of the surface's plain materials, in their colours.
+  void DrawReaching(const SurfaceBuffer& buffer, const std::vector<std::vector<GLuint>>& lists);
   // The index buffer for surfaces with the given flag, built again when the mask changed.
   GLuint Indices(const Scene3D& scene, bool overUndefined);
   void BuildColours(const Scene3D& scene, int surface, SurfaceBuffer& buffer);
@@ -173,6 +185,9 @@ private:
   int m_TrackedSize[3] = {0, 0, 0};
   std::vector<unsigned short> m_Values;  // the plane being uploaded
   GLuint m_GuideIndices = 0;  // the guide-line cells of a surface a step draws
+  std::optional<PixelReach> m_Reach;
+  GLuint m_ReachingIndices = 0;  // the triangles of a surface that can reach a pixel
+  size_t m_TrianglesLeftOut = 0;
   GLuint m_GreyTable = 0;
   std::array<float, 2> m_TableWindow{};
   PlaneProgram m_Program;

@@ -114,6 +114,22 @@ TEST(BScanDepthRows, OnlyPlainBScansLeaveTheText)
   }
 }
 
+// Text that ends inside a B-scan leaves it to the parser: nothing past the end is read, even
+// where what lies there would complete it. Depths of more than nine digits are left too.
+TEST(BScanDepthRows, ABScanCutShortOrTooLongIsLeftInTheText)
+{
+  const std::string whole = "<s><bscan><y>12</y><y>345</y></bscan></s>";
+  for (const std::string_view end : {"<y>1", "<y>12", "<y>12</y", "</y><y>", "<y>345</y>", "</y></bsca"}) {
+    const std::string_view cut = std::string_view(whole).substr(0, whole.find(end) + end.size());
+    SCOPED_TRACE(std::string(cut));
+    BScanDepthRows rows;
+    EXPECT_EQ(rows.TakeRows(cut), cut);
+  }
+  BScanDepthRows rows;
+  const std::string tooLong = "<s><bscan><y>1234567890</y></bscan><bscan><y>123456789</y></bscan></s>";
+  EXPECT_EQ(rows.TakeRows(tooLong), "<s><bscan><y>1234567890</y></bscan><bscan/></s>");
+}
+
 // A file that is not well-formed fails as it always did, with the parser's own words about
 // the original text (its line numbers included).
 TEST(BScanDepthRows, AMalformedFileFailsInTheParsersWords)

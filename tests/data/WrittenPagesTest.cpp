@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -276,6 +277,47 @@ TEST_P(LabelPages, CountMeshAndSavedFileAreThoseOfEveryVoxelAndLeaveTheRestUntou
   const size_t set = size_t(std::count_if(painted.Voxels(), painted.Voxels() + painted.VoxelCount(),
                                           [](unsigned short value) { return value != 0; }));
   EXPECT_EQ(out, std::to_string(painted.VoxelCount()) + " " + std::to_string(set) + " " + std::to_string(maximum));
+}
+
+// The minor page faults of this process while `read` runs.
+template <typename Read>
+long MinorFaultsIn(Read read)
+{
+  rusage before{};
+  rusage after{};
+  ::getrusage(RUSAGE_SELF, &before);
+  read();
+  ::getrusage(RUSAGE_SELF, &after);
+  return after.ru_minflt - before.ru_minflt;
+}
+
+// A pane about to read every page of a shown label volume has the untouched pages mapped in
+// one go: the read then faults no page in, finds the same voxels, and no memory is taken.
+TEST_P(LabelPages, PagesMappedForAWholeReadTakeNoFaultsAndNoMemory)
+{
+  LOCTVolume untouched;
+  ASSERT_EQ(untouched.CreateVolume(kSize, FormatMetaImage, kSpacing, Bytes(), LateralityOD, CenterMacula), 0);
+  const size_t count = m_Read.VoxelCount();
+  const uint64_t size = VolumeBytes();
+  const auto sum = [count](const LOCTVolume& v) {
+    uint64_t total = 0;
+    for (size_t i = 0; i < count; i += kPerPage / 4)
+      total += v.Voxels()[i];
+    return total;
+  };
+  // Without it, every untouched page faults at its first read.
+  EXPECT_GT(MinorFaultsIn([&] { EXPECT_EQ(sum(untouched), 0u); }), long(size / kPageBytes / 2));
+
+  LabelLayer layer;
+  layer.Show(&m_Read);
+  layer.PrepareWholeRead();
+  uint64_t found = 0;
+  // A sanitizer's shadow of the voxels takes a fault per eighth of a page at most.
+  EXPECT_LT(MinorFaultsIn([&] { found = sum(m_Read); }), long(size / kPageBytes / 4));
+  EXPECT_LT(ResidentBytes(m_Read.Voxels(), size), size / 16);
+  LOCTVolume heap;
+  CopyToHeap(m_Read, heap);
+  EXPECT_EQ(found, sum(heap));
 }
 
 INSTANTIATE_TEST_SUITE_P(EightAndSixteenBit, LabelPages, ::testing::Values(1, 2));

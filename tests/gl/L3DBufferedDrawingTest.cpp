@@ -368,6 +368,62 @@ TEST_F(BufferedScene, GuideLineCellsLeftOutChangeNoPixel)
   EXPECT_GT(leftOut, 0u);
 }
 
+// Surface and mesh triangles whose window rectangle holds no pixel centre are left out of a
+// picture:
+// it must be the picture a pane drawing every triangle shows, from the first view of a scan
+// (the surfaces edge-on), from afar, from close by with much of the scene outside the view,
+// and blended.
+TEST_F(BufferedScene, TrianglesBetweenPixelCentresLeftOutChangeNoPixel)
+{
+  // Small triangles beside the fan, as a label mesh has at every voxel of its boundary.
+  for (int z = 1; z + 1 < kZ; ++z)
+    for (int x = 1; x + 1 < kX; x += 2)
+      mesh.insert(mesh.end(), {float(x), 25.0f, float(z), x + 0.3f, 25.0f, float(z), float(x), 25.4f, z + 0.3f});
+  pane.SetVesselMesh(mesh.size() / 3, mesh.data());
+  Show({SceneFlag::Surfaces, SceneFlag::GuideLines, SceneFlag::Projection, SceneFlag::Disc, SceneFlag::Vessel});
+  const double distance = pane.Camera().distance;
+  const std::array<float, 16> identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const struct {
+    const char* what;
+    std::array<float, 16> rotation;
+    double distance;
+    bool blending;
+  } views[] = {
+    {"edge-on", identity, distance, false},
+    {"tilted", Tilted(35.0f, 25.0f), distance, false},
+    {"edge-on from afar", identity, 6.0 * distance, false},
+    {"tilted from afar", Tilted(35.0f, 25.0f), 9.0 * distance, false},
+    {"from the side, close by", Tilted(5.0f, 88.0f), 0.3 * distance, false},
+    {"close by", Tilted(60.0f, 10.0f), 0.25 * distance, false},
+    {"blended from afar", Tilted(20.0f, 40.0f), 5.0 * distance, true},
+  };
+  size_t leftOut = 0;
+  for (const auto& view : views) {
+    SCOPED_TRACE(view.what);
+    L3D every;
+    Feed(every);
+    for (L3D* p : {&pane, &every}) {
+      p->Rotation().accumulated = view.rotation;
+      p->Camera().distance = view.distance;
+      p->SetFlag(SceneFlag::Blending, view.blending);
+    }
+    Show({SceneFlag::Surfaces, SceneFlag::GuideLines, SceneFlag::Projection, SceneFlag::Disc, SceneFlag::Vessel});
+    for (SceneFlag f : {SceneFlag::Surfaces, SceneFlag::GuideLines, SceneFlag::Projection, SceneFlag::Disc,
+                        SceneFlag::Vessel})
+      every.SetFlag(f, true);
+    every.SetOffPixelTriangleSkipping(false);
+    pane.TakeTrianglesLeftOut();
+    const QImage skipping = pane.RenderToImage();
+    leftOut += pane.TakeTrianglesLeftOut();
+    const QImage drawn = every.RenderToImage();
+    EXPECT_EQ(every.TakeTrianglesLeftOut(), 0u);
+    ASSERT_FALSE(skipping.isNull());
+    ASSERT_EQ(skipping.size(), drawn.size());
+    EXPECT_EQ(DifferingPixels(drawn, skipping), 0);
+  }
+  EXPECT_GT(leftOut, 0u);
+}
+
 // Where no plane is shown, a paint goes on from the frame the last one left and draws only
 // the guide-line cells whose colour changed. Step after step, each picture must be the one
 // drawn over the kept picture with every guide-line cell, whatever way the guide lines

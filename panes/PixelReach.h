@@ -1,0 +1,52 @@
+#pragma once
+// Whether a triangle can colour a pixel of the viewport, from the transform OpenGL draws it
+// with. A filled triangle without multisampling sets only the pixels whose centres it covers;
+// one whose window rectangle holds no pixel centre of the viewport sets none, and leaving it
+// out of a draw changes nothing drawn, depth and stencil included. Seen edge-on, as from the
+// 3-D pane's first view, many cells of a surface are slivers between pixel centres.
+//
+// The test is conservative: the rectangle is widened by far more than the rounding between
+// these double-precision window coordinates and the rasteriser's own (single precision and
+// a fixed sub-pixel grid), and a triangle with a corner at or behind the eye's plane, which
+// clipping would cut, always counts as reaching.
+#include "panes/Scene3D.h"
+
+#include <algorithm>
+#include <array>
+
+class PixelReach {
+public:
+  // The model-view and projection matrices in OpenGL's column order and the viewport
+  // (x, y, width, height).
+  PixelReach(const std::array<double, 16>& modelview, const std::array<double, 16>& projection,
+             const std::array<int, 4>& viewport);
+
+  // A point in window coordinates, as the range of pixel columns and rows whose centres lie
+  // within the margin of it (empty, from past to, where none does); `front` is false at or
+  // behind the eye's plane. A triangle's rectangle holds the centres from the least `from` of
+  // its corners to the largest `to`.
+  struct WindowPoint {
+    int fromX = 0;
+    int toX = 0;
+    int fromY = 0;
+    int toY = 0;
+    bool front = false;
+  };
+  WindowPoint Project(const ScenePoint& p) const;
+  bool Reaches(const WindowPoint& a, const WindowPoint& b, const WindowPoint& c) const
+  {
+    if (!a.front || !b.front || !c.front)
+      return true;
+    const auto least = [](int u, int v, int w) { return u < v ? (u < w ? u : w) : (v < w ? v : w); };
+    const auto largest = [](int u, int v, int w) { return u > v ? (u > w ? u : w) : (v > w ? v : w); };
+    const int fromX = std::max(least(a.fromX, b.fromX, c.fromX), m_Viewport[0]);
+    const int toX = std::min(largest(a.toX, b.toX, c.toX), m_Viewport[0] + m_Viewport[2] - 1);
+    const int fromY = std::max(least(a.fromY, b.fromY, c.fromY), m_Viewport[1]);
+    const int toY = std::min(largest(a.toY, b.toY, c.toY), m_Viewport[1] + m_Viewport[3] - 1);
+    return fromX <= toX && fromY <= toY;
+  }
+
+private:
+  std::array<double, 16> m_Transform{};  // projection times model-view
+  std::array<int, 4> m_Viewport{};
+};
