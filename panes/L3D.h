@@ -91,8 +91,8 @@ public:
   // kept, and of them those that reach a pixel of their surface; or all of them, at every
   // paint. The picture is the same either way.
   void SetGuideCellSkipping(bool on) { m_SkipUnseenGuideCells = on; }
-  // The guide-line cells the last render through the kept picture left out, for benchmarks
-  // and tests.
+  // The triangles of guide-line cells the last render through the kept picture left out, for
+  // benchmarks and tests.
   size_t GuideCellsLeftOut() const { return m_GuideTiles.LeftOut(); }
   // How the last ordinary render came by the kept picture, for benchmarks and tests.
   enum class KeptPicture { NotKept, Reused, OverLeftOutRows, FromScratch };
@@ -203,7 +203,7 @@ private:
   void DrawSurfaceGuideLines(const SceneBuffers3D::GuideLineCells& shown);
   unsigned RestoreLeavingRows(const SceneBuffers3D::GuideLineCells& shown);
   void ClearRowTags();
-  // The tiles of the kept picture's surface pixels in the current transform, read from its
+  // The surface of each pixel of the kept picture, in the current transform, read from its
   // stencil at the first use after it was drawn; none when they are not used.
   const GuideCellTiles* GuideTiles();
 

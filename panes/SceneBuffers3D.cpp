@@ -29,15 +29,14 @@ public:
   ArrayBufferUpload& operator=(const ArrayBufferUpload&) = delete;
 };
 
-// Runs of cells drawn by one multi-draw, merged where they touch.
+// Runs of cells (or of single triangles) drawn by one multi-draw, merged where they touch.
 class CellRuns {
 public:
-  void Add(size_t firstCell, size_t cellCount)
+  void Add(size_t firstCell, size_t cellCount) { AddIndices(firstCell * kIndicesPerCell, cellCount * kIndicesPerCell); }
+  void AddIndices(size_t first, size_t count)
   {
-    if (cellCount == 0)
+    if (count == 0)
       return;
-    const size_t first = firstCell * kIndicesPerCell;
-    const size_t count = cellCount * kIndicesPerCell;
     if (!m_Firsts.empty() && m_Firsts.back() + static_cast<size_t>(m_Counts.back()) == first) {
       m_Counts.back() += static_cast<GLsizei>(count);
       return;
@@ -45,6 +44,7 @@ public:
     m_Firsts.push_back(first);
     m_Counts.push_back(static_cast<GLsizei>(count));
   }
+  bool Empty() const { return m_Counts.empty(); }
   size_t Cells() const
   {
     size_t indices = 0;
@@ -284,26 +284,49 @@ void SceneBuffers3D::BuildVertices(const Scene3D& scene, int surface, SurfaceBuf
 
 namespace {
 
-// The six indices of cell (x, z), degenerate where a triangle is not drawn.
-void AppendCellIndices(const Scene3D& scene, bool overUndefined, int x, int z, std::vector<GLuint>& out)
+// The indices of the two triangles of cell (x, z), and which of them it has.
+struct CellTriangleIndices {
+  std::array<GLuint, 3> first;
+  std::array<GLuint, 3> second;
+  bool hasFirst = false;
+  bool hasSecond = false;
+};
+
+CellTriangleIndices TrianglesOfCell(const Scene3D& scene, bool overUndefined, int x, int z)
 {
   const size_t sx = static_cast<size_t>(scene.Size()[0]);
   const auto vertex = [sx](int vx, int vz, int copy) {
     return static_cast<GLuint>(2 * (static_cast<size_t>(vz) * sx + static_cast<size_t>(vx)) +
                                static_cast<size_t>(copy));
   };
-  bool first = false;
-  bool second = false;
-  scene.CellTriangles(overUndefined, x, z, x + 1, z + 1, first, second);
-  const GLuint none = vertex(x, z, 0);
-  if (first)
-    out.insert(out.end(), {vertex(x, z + 1, 0), vertex(x + 1, z, 0), vertex(x, z, 0)});
-  else
-    out.insert(out.end(), {none, none, none});
-  if (second)
-    out.insert(out.end(), {vertex(x, z + 1, 0), vertex(x + 1, z + 1, 0), vertex(x + 1, z, 1)});
-  else
-    out.insert(out.end(), {none, none, none});
+  CellTriangleIndices cell{{vertex(x, z + 1, 0), vertex(x + 1, z, 0), vertex(x, z, 0)},
+                           {vertex(x, z + 1, 0), vertex(x + 1, z + 1, 0), vertex(x + 1, z, 1)}};
+  scene.CellTriangles(overUndefined, x, z, x + 1, z + 1, cell.hasFirst, cell.hasSecond);
+  return cell;
+}
+
+// The six indices of cell (x, z), degenerate where a triangle is not drawn.
+void AppendCellIndices(const Scene3D& scene, bool overUndefined, int x, int z, std::vector<GLuint>& out)
+{
+  const CellTriangleIndices cell = TrianglesOfCell(scene, overUndefined, x, z);
+  const GLuint none = cell.first[2];
+  const std::array<GLuint, 3> degenerate = {none, none, none};
+  const std::array<GLuint, 3>& first = cell.hasFirst ? cell.first : degenerate;
+  const std::array<GLuint, 3>& second = cell.hasSecond ? cell.second : degenerate;
+  out.insert(out.end(), first.begin(), first.end());
+  out.insert(out.end(), second.begin(), second.end());
+}
+
+// The indices of those triangles of cell (x, z) among `wanted` (bit 0 the first, bit 1 the
+// second) that the cell has, nothing for the others.
+void AppendCellTriangles(const Scene3D& scene, bool overUndefined, int x, int z, unsigned wanted,
+                         std::vector<GLuint>& out)
+{
+  const CellTriangleIndices cell = TrianglesOfCell(scene, overUndefined, x, z);
+  if (cell.hasFirst && (wanted & 1u))
+    out.insert(out.end(), cell.first.begin(), cell.first.end());
+  if (cell.hasSecond && (wanted & 2u))
+    out.insert(out.end(), cell.second.begin(), cell.second.end());
 }
 
 }  // namespace
@@ -565,7 +588,7 @@ void DrawGuideColours(const Scene3D& scene, const Material3D& own, const CellRun
   const RowRange rows = SceneBuffers3D::GuideLineCells::Of(scene).rows;
   for (int z = rows.first; z <= rows.last; ++z) {
     const CellRuns& runs = red[static_cast<size_t>(SceneBuffers3D::RowTag(z) - 1)];
-    if (runs.Cells() == 0)
+    if (runs.Empty())
       continue;
     mark(SceneBuffers3D::RowTag(z));
     runs.Draw();
@@ -710,12 +733,13 @@ std::vector<std::vector<GLuint>> SceneBuffers3D::ChangedGuideLineCells(const Sce
       last = {x, z, {c[1], c[3]}};
       return c;
     };
-    if (tiles && !tiles->MayShow(surface, cell, cells, corners))
+    const unsigned triangles = tiles ? tiles->MayShow(surface, cell, cells, corners) : GuideCellTiles::kBothTriangles;
+    if (triangles == 0)
       return;
     size_t list = plainLists + (colour == CellColour::Green ? 0 : static_cast<size_t>(RowTag(z)));
     if (colour == CellColour::Plain)
       list = buffer.cellMaterials.empty() ? 0 : buffer.cellMaterials[cell];
-    AppendCellIndices(scene, buffer.overUndefined, x, z, lists[list]);
+    AppendCellTriangles(scene, buffer.overUndefined, x, z, triangles, lists[list]);
   };
   for (int z = 0; z + 1 < sz; ++z) {
     if (before.rows.Contains(z) != now.rows.Contains(z)) {
@@ -740,7 +764,7 @@ void SceneBuffers3D::DrawCellLists(const Scene3D& scene, const SurfaceBuffer& bu
   std::vector<GLuint> indices;
   std::vector<CellRuns> runs(lists.size());
   for (size_t k = 0; k < lists.size(); ++k) {
-    runs[k].Add(indices.size() / kIndicesPerCell, lists[k].size() / kIndicesPerCell);
+    runs[k].AddIndices(indices.size(), lists[k].size());
     indices.insert(indices.end(), lists[k].begin(), lists[k].end());
   }
   if (indices.empty())

@@ -66,7 +66,7 @@ public:
   // those now, each in its colour now: over a picture showing the guide lines `shown`, less
   // the red rows of the tags `restored`, which show their own colour again, what makes it
   // show those now (over a plain picture, with none shown, every guide-line cell). With
-  // `tiles`, the cells they tell cannot show are left out.
+  // `tiles`, the triangles they tell cannot show are left out.
   void DrawGuideLineChanges(const Scene3D& scene, int surface, const GuideLineCells& shown, unsigned restored,
                             const GuideCellTiles* tiles, const RowMarker& mark);
   // A label mesh in its colour; nothing without vertices.
@@ -137,9 +137,9 @@ private:
 
   void BuildVertices(const Scene3D& scene, int surface, SurfaceBuffer& buffer, const GridRegion& points);
   // The cells of a surface whose colour differs between the guide lines `before` (less the red
-  // rows of the tags `restored`) and `now`, less those the tiles tell cannot show, as indices:
-  // a list for each of its plain materials (one where the colour buffer holds them), then the
-  // green list and a red list for each row tag.
+  // rows of the tags `restored`) and `now`, less the triangles the tiles tell cannot show, as
+  // indices: a list for each of its plain materials (one where the colour buffer holds them),
+  // then the green list and a red list for each row tag.
   std::vector<std::vector<GLuint>> ChangedGuideLineCells(const Scene3D& scene, int surface, const SurfaceBuffer& buffer,
                                                          const GuideLineCells& before, unsigned restored,
                                                          const GuideLineCells& now, const GuideCellTiles* tiles) const;
