@@ -158,6 +158,8 @@ void SceneBuffers3D::Release()
   }
   glDeleteBuffers(1, &m_GuideIndices);
   m_GuideIndices = 0;
+  m_CellLists = {};
+  m_CellIndices = {};
   glDeleteTextures(1, &m_GreyTable);
   m_GreyTable = 0;
   glDeleteProgram(m_Program.program);
@@ -323,10 +325,15 @@ void AppendCellTriangles(const Scene3D& scene, bool overUndefined, int x, int z,
                          std::vector<GLuint>& out)
 {
   const CellTriangleIndices cell = TrianglesOfCell(scene, overUndefined, x, z);
+  // Index by index: a copy of three would go through memcpy.
+  const auto append = [&out](const std::array<GLuint, 3>& triangle) {
+    for (GLuint index : triangle)
+      out.push_back(index);
+  };
   if (cell.hasFirst && (wanted & 1u))
-    out.insert(out.end(), cell.first.begin(), cell.first.end());
+    append(cell.first);
   if (cell.hasSecond && (wanted & 2u))
-    out.insert(out.end(), cell.second.begin(), cell.second.end());
+    append(cell.second);
 }
 
 }  // namespace
@@ -689,25 +696,27 @@ void SceneBuffers3D::DrawGuideLineChanges(const Scene3D& scene, int surface, con
   // Cells beyond this grid (guide lines shown over a larger one) have nothing to give back.
   const GuideLineCells before = shown.On(scene);
   const GuideLineCells now = GuideLineCells::Of(scene);
-  if (buffer.vertices && !(now == before))
-    DrawCellLists(scene, buffer, ChangedGuideLineCells(scene, surface, buffer, before, restored, now, tiles), mark);
+  if (!buffer.vertices || now == before)
+    return;
+  ChangedGuideLineCells(scene, surface, buffer, before, restored, now, tiles, m_CellLists);
+  DrawCellLists(scene, buffer, m_CellLists, mark);
 }
 
 // Only the cells of the guide lines before and now can change colour: the rows that joined or
 // left the red band, whole, and the columns of either green band in the other rows.
-std::vector<std::vector<GLuint>> SceneBuffers3D::ChangedGuideLineCells(const Scene3D& scene, int surface,
-                                                                       const SurfaceBuffer& buffer,
-                                                                       const GuideLineCells& before,
-                                                                       unsigned restored,
-                                                                       const GuideLineCells& now,
-                                                                       const GuideCellTiles* tiles) const
+void SceneBuffers3D::ChangedGuideLineCells(const Scene3D& scene, int surface, const SurfaceBuffer& buffer,
+                                           const GuideLineCells& before, unsigned restored, const GuideLineCells& now,
+                                           const GuideCellTiles* tiles, std::vector<std::vector<GLuint>>& lists) const
 {
   const int sx = scene.Size()[0];
   const int sz = scene.Size()[2];
   const size_t columns = static_cast<size_t>(sx - 1);
   const size_t cells = columns * static_cast<size_t>(sz - 1);
   const size_t plainLists = std::max<size_t>(1, buffer.materials.size());
-  std::vector<std::vector<GLuint>> lists(plainLists + 4);
+  // Emptied, but with the room the steps before needed.
+  lists.resize(plainLists + 4);
+  for (std::vector<GLuint>& list : lists)
+    list.clear();
   const auto shownColour = [&](int x, int z) {
     const CellColour colour = before.ColourOf(x, z);
     return colour == CellColour::Red && (restored >> RowTag(z) & 1u) ? CellColour::Plain : colour;
@@ -741,19 +750,25 @@ std::vector<std::vector<GLuint>> SceneBuffers3D::ChangedGuideLineCells(const Sce
       list = buffer.cellMaterials.empty() ? 0 : buffer.cellMaterials[cell];
     AppendCellTriangles(scene, buffer.overUndefined, x, z, triangles, lists[list]);
   };
+  // A red row that left the band and was given back its own colour changes only where the
+  // green band moved, as the rows that stayed in or out of the red band do.
+  const bool columnsMoved = !(before.columns == now.columns);
   for (int z = 0; z + 1 < sz; ++z) {
-    if (before.rows.Contains(z) != now.rows.Contains(z)) {
+    const bool joined = now.rows.Contains(z) && !before.rows.Contains(z);
+    const bool left = before.rows.Contains(z) && !now.rows.Contains(z) && !(restored >> RowTag(z) & 1u);
+    if (joined || left) {
       for (int x = 0; x + 1 < sx; ++x)
         visit(x, z);
       continue;
     }
+    if (!columnsMoved)
+      continue;
     for (int x = before.columns.first; x <= before.columns.last; ++x)
       visit(x, z);
     for (int x = now.columns.first; x <= now.columns.last; ++x)
       if (!before.columns.Contains(x))
         visit(x, z);
   }
-  return lists;
 }
 
 // The lists one after another in one buffer: in runs of the shared index buffer the cells
@@ -761,7 +776,8 @@ std::vector<std::vector<GLuint>> SceneBuffers3D::ChangedGuideLineCells(const Sce
 void SceneBuffers3D::DrawCellLists(const Scene3D& scene, const SurfaceBuffer& buffer,
                                    const std::vector<std::vector<GLuint>>& lists, const RowMarker& mark)
 {
-  std::vector<GLuint> indices;
+  std::vector<GLuint>& indices = m_CellIndices;
+  indices.clear();
   std::vector<CellRuns> runs(lists.size());
   for (size_t k = 0; k < lists.size(); ++k) {
     runs[k].AddIndices(indices.size(), lists[k].size());

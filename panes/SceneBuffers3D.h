@@ -140,9 +140,9 @@ private:
   // rows of the tags `restored`) and `now`, less the triangles the tiles tell cannot show, as
   // indices: a list for each of its plain materials (one where the colour buffer holds them),
   // then the green list and a red list for each row tag.
-  std::vector<std::vector<GLuint>> ChangedGuideLineCells(const Scene3D& scene, int surface, const SurfaceBuffer& buffer,
-                                                         const GuideLineCells& before, unsigned restored,
-                                                         const GuideLineCells& now, const GuideCellTiles* tiles) const;
+  void ChangedGuideLineCells(const Scene3D& scene, int surface, const SurfaceBuffer& buffer,
+                             const GuideLineCells& before, unsigned restored, const GuideLineCells& now,
+                             const GuideCellTiles* tiles, std::vector<std::vector<GLuint>>& lists) const;
   // Lists as ChangedGuideLineCells gives them, each in its colour and marked with its tag.
   void DrawCellLists(const Scene3D& scene, const SurfaceBuffer& buffer, const std::vector<std::vector<GLuint>>& lists,
                      const RowMarker& mark);
@@ -173,6 +173,10 @@ private:
   int m_TrackedSize[3] = {0, 0, 0};
   std::vector<unsigned short> m_Values;  // the plane being uploaded
   GLuint m_GuideIndices = 0;  // the guide-line cells of a surface a step draws
+  // Room for those cells' index lists and the buffer they are uploaded from, kept between the
+  // surfaces and the steps.
+  std::vector<std::vector<GLuint>> m_CellLists;
+  std::vector<GLuint> m_CellIndices;
   GLuint m_GreyTable = 0;
   std::array<float, 2> m_TableWindow{};
   PlaneProgram m_Program;
