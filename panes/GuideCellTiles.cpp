@@ -80,22 +80,25 @@ GuideCellTiles::ScreenPoint GuideCellTiles::Project(const ScenePoint& p) const
           true};
 }
 
-unsigned GuideCellTiles::CornersMayShow(int surface, const std::array<ScenePoint, 4>& corners) const
+unsigned GuideCellTiles::CornersMayShow(int surface, const std::array<ScenePoint, 4>& corners, unsigned has) const
 {
-  return CornersMayShow(surface, std::array<ScreenPoint, 4>{Project(corners[0]), Project(corners[1]),
-                                                            Project(corners[2]), Project(corners[3])});
+  return CornersMayShow(surface,
+                        std::array<ScreenPoint, 4>{Project(corners[0]), Project(corners[1]), Project(corners[2]),
+                                                   Project(corners[3])},
+                        has);
 }
 
-unsigned GuideCellTiles::CornersMayShow(int surface, const std::array<ScreenPoint, 4>& corners) const
+unsigned GuideCellTiles::CornersMayShow(int surface, const std::array<ScreenPoint, 4>& corners, unsigned has) const
 {
+  has &= kBothTriangles;
   if (m_Stencil.empty() || surface < 0 || surface >= kSurfaceBits)
-    return kBothTriangles;
+    return has;
   for (const ScreenPoint& p : corners)
     if (!p.valid)
-      return kBothTriangles;
+      return has;
   const uint32_t bit = uint32_t{1} << surface;
   const auto& [a, b, c, d] = corners;
-  return (TriangleMayShow(bit, c, b, a) ? 1u : 0u) | (TriangleMayShow(bit, c, d, b) ? 2u : 0u);
+  return ((has & 1u) && TriangleMayShow(bit, c, b, a) ? 1u : 0u) | ((has & 2u) && TriangleMayShow(bit, c, d, b) ? 2u : 0u);
 }
 
 // Whether a pixel of the surface has its centre in the triangle widened by the margin. A

@@ -47,16 +47,17 @@ public:
   // The triangles of cell `cell` of the `cells` of every surface's grid that may show in
   // surface `surface`, remembered: bit 0 for the first (C, B, A), bit 1 for the second
   // (C, D, B), with A, B, C, D the corners (x, z), (x + 1, z), (x, z + 1), (x + 1, z + 1).
-  // `corners()` gives those corners, in that order, when the cell is first asked about, as
-  // scene points or projected.
+  // When the cell is first asked about, `corners()` gives those corners, in that order, as
+  // scene points or projected, and `has()` the triangles the cell has: those it lacks (over
+  // the undefined region) are never given.
   static constexpr unsigned kBothTriangles = 3;
-  template <typename Corners>
-  unsigned MayShow(int surface, size_t cell, size_t cells, const Corners& corners) const
+  template <typename Corners, typename Has>
+  unsigned MayShow(int surface, size_t cell, size_t cells, const Corners& corners, const Has& has) const
   {
     const uint8_t known = Answer(surface, cell, cells);
     unsigned triangles = known & kBothTriangles;
     if (!(known & kKnown)) {
-      triangles = CornersMayShow(surface, corners());
+      triangles = CornersMayShow(surface, corners(), has());
       Keep(surface, cell, static_cast<uint8_t>(kKnown | triangles));
     }
     m_LeftOut += static_cast<size_t>(!(triangles & 1u)) + static_cast<size_t>(!(triangles & 2u));
@@ -74,10 +75,11 @@ private:
   // Four bits a cell: whether it is known, and then its triangles that may show.
   static constexpr uint8_t kKnown = 4;
 
-  // The triangles of a cell of surface `surface` with these corners that may show; both for a
-  // cell reaching behind the eye, whose screen box cannot be told from its corners.
-  unsigned CornersMayShow(int surface, const std::array<ScenePoint, 4>& corners) const;
-  unsigned CornersMayShow(int surface, const std::array<ScreenPoint, 4>& corners) const;
+  // Of the triangles `has` of a cell of surface `surface` with these corners, those that may
+  // show; all of them for a cell reaching behind the eye, whose screen box cannot be told
+  // from its corners.
+  unsigned CornersMayShow(int surface, const std::array<ScenePoint, 4>& corners, unsigned has) const;
+  unsigned CornersMayShow(int surface, const std::array<ScreenPoint, 4>& corners, unsigned has) const;
   bool TriangleMayShow(uint32_t surfaceBit, const ScreenPoint& p0, const ScreenPoint& p1, const ScreenPoint& p2) const;
   uint8_t Answer(int surface, size_t cell, size_t cells) const;
   void Keep(int surface, size_t cell, uint8_t answer) const;

@@ -286,54 +286,46 @@ void SceneBuffers3D::BuildVertices(const Scene3D& scene, int surface, SurfaceBuf
 
 namespace {
 
-// The indices of the two triangles of cell (x, z), and which of them it has.
-struct CellTriangleIndices {
-  std::array<GLuint, 3> first;
-  std::array<GLuint, 3> second;
-  bool hasFirst = false;
-  bool hasSecond = false;
-};
-
-CellTriangleIndices TrianglesOfCell(const Scene3D& scene, bool overUndefined, int x, int z)
+// The indices of the two triangles of cell (x, z) of a grid `sx` points wide.
+std::array<std::array<GLuint, 3>, 2> TrianglesOfCell(size_t sx, int x, int z)
 {
-  const size_t sx = static_cast<size_t>(scene.Size()[0]);
   const auto vertex = [sx](int vx, int vz, int copy) {
     return static_cast<GLuint>(2 * (static_cast<size_t>(vz) * sx + static_cast<size_t>(vx)) +
                                static_cast<size_t>(copy));
   };
-  CellTriangleIndices cell{{vertex(x, z + 1, 0), vertex(x + 1, z, 0), vertex(x, z, 0)},
-                           {vertex(x, z + 1, 0), vertex(x + 1, z + 1, 0), vertex(x + 1, z, 1)}};
-  scene.CellTriangles(overUndefined, x, z, x + 1, z + 1, cell.hasFirst, cell.hasSecond);
-  return cell;
+  return {{{vertex(x, z + 1, 0), vertex(x + 1, z, 0), vertex(x, z, 0)},
+           {vertex(x, z + 1, 0), vertex(x + 1, z + 1, 0), vertex(x + 1, z, 1)}}};
+}
+
+// The triangles cell (x, z) has: bit 0 the first, bit 1 the second.
+unsigned TrianglesCellHas(const Scene3D& scene, bool overUndefined, int x, int z)
+{
+  bool first = false;
+  bool second = false;
+  scene.CellTriangles(overUndefined, x, z, x + 1, z + 1, first, second);
+  return (first ? 1u : 0u) | (second ? 2u : 0u);
 }
 
 // The six indices of cell (x, z), degenerate where a triangle is not drawn.
 void AppendCellIndices(const Scene3D& scene, bool overUndefined, int x, int z, std::vector<GLuint>& out)
 {
-  const CellTriangleIndices cell = TrianglesOfCell(scene, overUndefined, x, z);
-  const GLuint none = cell.first[2];
-  const std::array<GLuint, 3> degenerate = {none, none, none};
-  const std::array<GLuint, 3>& first = cell.hasFirst ? cell.first : degenerate;
-  const std::array<GLuint, 3>& second = cell.hasSecond ? cell.second : degenerate;
-  out.insert(out.end(), first.begin(), first.end());
-  out.insert(out.end(), second.begin(), second.end());
+  const std::array<std::array<GLuint, 3>, 2> triangles = TrianglesOfCell(static_cast<size_t>(scene.Size()[0]), x, z);
+  const unsigned has = TrianglesCellHas(scene, overUndefined, x, z);
+  const GLuint none = triangles[0][2];
+  for (unsigned t = 0; t < 2; ++t)
+    for (GLuint index : triangles[t])
+      out.push_back(has >> t & 1u ? index : none);
 }
 
-// The indices of those triangles of cell (x, z) among `wanted` (bit 0 the first, bit 1 the
-// second) that the cell has, nothing for the others.
-void AppendCellTriangles(const Scene3D& scene, bool overUndefined, int x, int z, unsigned wanted,
-                         std::vector<GLuint>& out)
+// The indices of the triangles `wanted` of cell (x, z) (bit 0 the first, bit 1 the second),
+// index by index: a copy of three would go through memcpy.
+void AppendCellTriangles(size_t sx, int x, int z, unsigned wanted, std::vector<GLuint>& out)
 {
-  const CellTriangleIndices cell = TrianglesOfCell(scene, overUndefined, x, z);
-  // Index by index: a copy of three would go through memcpy.
-  const auto append = [&out](const std::array<GLuint, 3>& triangle) {
-    for (GLuint index : triangle)
-      out.push_back(index);
-  };
-  if (cell.hasFirst && (wanted & 1u))
-    append(cell.first);
-  if (cell.hasSecond && (wanted & 2u))
-    append(cell.second);
+  const std::array<std::array<GLuint, 3>, 2> triangles = TrianglesOfCell(sx, x, z);
+  for (unsigned t = 0; t < 2; ++t)
+    if (wanted >> t & 1u)
+      for (GLuint index : triangles[t])
+        out.push_back(index);
 }
 
 }  // namespace
@@ -742,13 +734,14 @@ void SceneBuffers3D::ChangedGuideLineCells(const Scene3D& scene, int surface, co
       last = {x, z, {c[1], c[3]}};
       return c;
     };
-    const unsigned triangles = tiles ? tiles->MayShow(surface, cell, cells, corners) : GuideCellTiles::kBothTriangles;
+    const auto has = [&] { return TrianglesCellHas(scene, buffer.overUndefined, x, z); };
+    const unsigned triangles = tiles ? tiles->MayShow(surface, cell, cells, corners, has) : has();
     if (triangles == 0)
       return;
     size_t list = plainLists + (colour == CellColour::Green ? 0 : static_cast<size_t>(RowTag(z)));
     if (colour == CellColour::Plain)
       list = buffer.cellMaterials.empty() ? 0 : buffer.cellMaterials[cell];
-    AppendCellTriangles(scene, buffer.overUndefined, x, z, triangles, lists[list]);
+    AppendCellTriangles(static_cast<size_t>(sx), x, z, triangles, lists[list]);
   };
   // A red row that left the band and was given back its own colour changes only where the
   // green band moved, as the rows that stayed in or out of the red band do.

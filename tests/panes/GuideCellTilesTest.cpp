@@ -53,10 +53,13 @@ TEST(GuideCellTiles, RemembersEachCellUntilTheTilesOrTheTransformChange)
   GuideCellTiles tiles = LeftHalfTiles();
   int projected = 0;
   const auto ask = [&](size_t cell, float x) {
-    return tiles.MayShow(0, cell, 4, [&] {
-      ++projected;
-      return CellAt(x);
-    });
+    return tiles.MayShow(
+        0, cell, 4,
+        [&] {
+          ++projected;
+          return CellAt(x);
+        },
+        [] { return GuideCellTiles::kBothTriangles; });
   };
   EXPECT_TRUE(ask(0, -0.9f));
   EXPECT_FALSE(ask(1, 0.9f));
@@ -92,12 +95,14 @@ TEST(GuideCellTiles, LeavesOutOnlyTrianglesWithoutAPixelCentreOfTheirSurface)
     const char* what;
     std::array<std::array<float, 2>, 4> corners;  // A, B, C, D
     unsigned triangles;
+    unsigned has = GuideCellTiles::kBothTriangles;
   } cases[] = {
       {"a cell between four centres", {{{2.6f, 4.6f}, {3.4f, 4.6f}, {2.6f, 5.4f}, {3.4f, 5.4f}}}, 0u},
       {"a thin row between two rows of centres", {{{1.0f, 4.6f}, {7.0f, 4.6f}, {1.0f, 5.4f}, {7.0f, 5.4f}}}, 0u},
       {"a centre in the first triangle", {{{2.2f, 4.2f}, {3.0f, 4.2f}, {2.2f, 5.0f}, {3.0f, 5.0f}}}, 1u},
       {"a centre in the second triangle", {{{1.8f, 3.8f}, {2.7f, 3.8f}, {1.8f, 4.7f}, {2.7f, 4.7f}}}, 2u},
       {"a centre on the diagonal", {{{2.0f, 4.0f}, {3.0f, 4.0f}, {2.0f, 5.0f}, {3.0f, 5.0f}}}, 3u},
+      {"a centre on the diagonal of a cell without its first triangle", {{{2.0f, 4.0f}, {3.0f, 4.0f}, {2.0f, 5.0f}, {3.0f, 5.0f}}}, 2u, 2u},
       {"a centre within the snapping of an edge", {{{2.502f, 4.2f}, {3.4f, 4.2f}, {2.502f, 5.4f}, {3.4f, 5.4f}}}, 1u},
       {"a centre just beyond it", {{{2.52f, 4.2f}, {3.4f, 4.2f}, {2.52f, 5.4f}, {3.4f, 5.4f}}}, 0u},
       {"a centre of another surface", {{{10.2f, 4.2f}, {11.8f, 4.2f}, {10.2f, 5.8f}, {11.8f, 5.8f}}}, 0u},
@@ -107,7 +112,7 @@ TEST(GuideCellTiles, LeavesOutOnlyTrianglesWithoutAPixelCentreOfTheirSurface)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const GuideCellTiles tiles = LeftHalfTiles();
-    EXPECT_EQ(tiles.MayShow(0, 0, 1, [&] { return CellInPixels(c.corners); }), c.triangles);
+    EXPECT_EQ(tiles.MayShow(0, 0, 1, [&] { return CellInPixels(c.corners); }, [&] { return c.has; }), c.triangles);
   }
 }
 
