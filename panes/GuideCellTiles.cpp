@@ -98,37 +98,48 @@ unsigned GuideCellTiles::CornersMayShow(int surface, const std::array<ScreenPoin
       return has;
   const uint32_t bit = uint32_t{1} << surface;
   const auto& [a, b, c, d] = corners;
-  return ((has & 1u) && TriangleMayShow(bit, c, b, a) ? 1u : 0u) | ((has & 2u) && TriangleMayShow(bit, c, d, b) ? 2u : 0u);
+  const bool first = (has & 1u) && TriangleMayShow(bit, c, b, a);
+  const bool second = (has & 2u) && TriangleMayShow(bit, c, d, b);
+  return (first ? 1u : 0u) | (second ? 2u : 0u);
 }
 
 // Whether a pixel of the surface has its centre in the triangle widened by the margin. A
 // triangle without area there may still have some once the rasteriser has snapped its
-// corners: then any such pixel centre in its widened box counts.
+// corners: then any such pixel centre in its widened box counts. Most triangles hold no pixel
+// centre of their surface even in their box, so the edges are only set up for one that does.
 bool GuideCellTiles::TriangleMayShow(uint32_t surfaceBit, const ScreenPoint& p0, const ScreenPoint& p1,
                                      const ScreenPoint& p2) const
 {
   const double margin = m_Margin;
+  // Clamped before they become ints: a corner near the eye's plane lies far outside.
   const auto centres = [margin](double low, double high, int size) {
-    return std::pair{static_cast<int>(std::max(0.0, std::ceil(low - margin - 0.5))),
-                     static_cast<int>(std::min(size - 1.0, std::floor(high + margin - 0.5)))};
+    return std::pair{static_cast<int>(std::clamp(std::ceil(low - margin - 0.5), 0.0, static_cast<double>(size))),
+                     static_cast<int>(std::clamp(std::floor(high + margin - 0.5), -1.0, size - 1.0))};
   };
   const auto [x0, x1] = centres(std::min({p0.x, p1.x, p2.x}), std::max({p0.x, p1.x, p2.x}), m_Width);
   const auto [y0, y1] = centres(std::min({p0.y, p1.y, p2.y}), std::max({p0.y, p1.y, p2.y}), m_Height);
   const double area = (p1.x - p0.x) * (p2.y - p0.y) - (p1.y - p0.y) * (p2.x - p0.x);
-  const double sign = area < 0.0 ? -1.0 : 1.0;
-  // Each edge from a to b: its distance to a point is inward positive.
+  // Each edge from a to b as the distance of a point to it, positive inwards.
   struct Edge {
     double nx, ny, c;
   };
-  const auto edge = [&](const ScreenPoint& a, const ScreenPoint& b) {
-    const double length = std::hypot(b.x - a.x, b.y - a.y);
-    const double scale = length > 0.0 ? sign / length : 0.0;
-    return Edge{-(b.y - a.y) * scale, (b.x - a.x) * scale, ((b.y - a.y) * a.x - (b.x - a.x) * a.y) * scale};
-  };
-  const std::array<Edge, 3> edges = {edge(p0, p1), edge(p1, p2), edge(p2, p0)};
+  std::array<Edge, 3> edges{};
+  bool edgesSet = false;
   const auto within = [&](double x, double y) {
     if (area == 0.0)
       return true;
+    if (!edgesSet) {
+      const double sign = area < 0.0 ? -1.0 : 1.0;
+      const auto edge = [sign](const ScreenPoint& a, const ScreenPoint& b) {
+        const double dx = b.x - a.x;
+        const double dy = b.y - a.y;
+        const double length = std::sqrt(dx * dx + dy * dy);
+        const double scale = length > 0.0 ? sign / length : 0.0;
+        return Edge{-dy * scale, dx * scale, (dy * a.x - dx * a.y) * scale};
+      };
+      edges = {edge(p0, p1), edge(p1, p2), edge(p2, p0)};
+      edgesSet = true;
+    }
     for (const Edge& e : edges)
       if (e.nx * x + e.ny * y + e.c < -margin)
         return false;

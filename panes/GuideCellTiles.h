@@ -1,12 +1,14 @@
 #pragma once
 // Which surface each pixel of the kept 3-D picture shows, read from the picture's stencil once
-// per kept picture; and whether a guide-line cell, projected with the pane's own matrices, can
-// reach any of those pixels. The rasteriser colours a pixel only where a triangle covers its
-// centre, and a guide-line cell is drawn only where the stencil names its own surface: so a
-// cell whose screen box holds no pixel centre of that surface changes no pixel and need not
-// be drawn at all. Seen edge-on or from afar, most cells are narrower than a pixel and hold
-// no pixel centre at all. A cell's answer is remembered until the pixels or the transform
-// change, so that the steps through a scan project only the cells they have not met before.
+// per kept picture; and which triangles of a guide-line cell, projected with the pane's own
+// matrices, can reach any of those pixels. The rasteriser colours a pixel only where a
+// triangle covers its centre, and a guide-line cell is drawn only where the stencil names its
+// own surface: so a triangle that covers no pixel centre of that surface, even with its
+// corners moved as far as the rasteriser may snap them, changes no pixel and need not be
+// drawn at all. Cells about a pixel wide or narrower, as a scan seen edge-on or from afar
+// shows them, mostly hold one pixel centre or none. A cell's answer is remembered until the
+// pixels or the transform change, so that the steps through a scan project only the cells
+// they have not met before.
 #include "panes/Scene3D.h"
 
 #include <array>

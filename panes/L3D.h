@@ -88,8 +88,8 @@ public:
   void SetLayerKeeping(bool on) { m_KeepLayer = on; }
   // Whether the guide-line cells drawn over the kept picture are only those that can change a
   // pixel (the default): those whose colour changed since the last paint, where its frame is
-  // kept, and of them those that reach a pixel of their surface; or all of them, at every
-  // paint. The picture is the same either way.
+  // kept, and of their triangles those that cover a pixel centre of their surface; or all of
+  // them, at every paint. The picture is the same either way.
   void SetGuideCellSkipping(bool on) { m_SkipUnseenGuideCells = on; }
   // The triangles of guide-line cells the last render through the kept picture left out, for
   // benchmarks and tests.

@@ -102,12 +102,14 @@ TEST(GuideCellTiles, LeavesOutOnlyTrianglesWithoutAPixelCentreOfTheirSurface)
       {"a centre in the first triangle", {{{2.2f, 4.2f}, {3.0f, 4.2f}, {2.2f, 5.0f}, {3.0f, 5.0f}}}, 1u},
       {"a centre in the second triangle", {{{1.8f, 3.8f}, {2.7f, 3.8f}, {1.8f, 4.7f}, {2.7f, 4.7f}}}, 2u},
       {"a centre on the diagonal", {{{2.0f, 4.0f}, {3.0f, 4.0f}, {2.0f, 5.0f}, {3.0f, 5.0f}}}, 3u},
-      {"a centre on the diagonal of a cell without its first triangle", {{{2.0f, 4.0f}, {3.0f, 4.0f}, {2.0f, 5.0f}, {3.0f, 5.0f}}}, 2u, 2u},
+      {"the same, the cell without its first triangle",
+       {{{2.0f, 4.0f}, {3.0f, 4.0f}, {2.0f, 5.0f}, {3.0f, 5.0f}}}, 2u, 2u},
       {"a centre within the snapping of an edge", {{{2.502f, 4.2f}, {3.4f, 4.2f}, {2.502f, 5.4f}, {3.4f, 5.4f}}}, 1u},
       {"a centre just beyond it", {{{2.52f, 4.2f}, {3.4f, 4.2f}, {2.52f, 5.4f}, {3.4f, 5.4f}}}, 0u},
       {"a centre of another surface", {{{10.2f, 4.2f}, {11.8f, 4.2f}, {10.2f, 5.8f}, {11.8f, 5.8f}}}, 0u},
       {"a cell without area", {{{2.0f, 4.5f}, {3.0f, 4.5f}, {2.0f, 4.5f}, {3.0f, 4.5f}}}, 3u},
       {"a cell beyond the picture", {{{-3.0f, 4.0f}, {-1.0f, 4.0f}, {-3.0f, 6.0f}, {-1.0f, 6.0f}}}, 0u},
+      {"a cell far beyond it", {{{1e12f, 4.0f}, {2e12f, 4.0f}, {1e12f, 6.0f}, {2e12f, 6.0f}}}, 0u},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
