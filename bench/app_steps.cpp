@@ -447,7 +447,7 @@ int main(int argc, char** argv)
       const double full = TakeCpu().perStep;
       pane3D->SetLayerKeeping(true);
       std::printf("%s, 3-D pane's CPU on this thread per step: next B-scan %.2f ms (%.2f paints, %.2fx of a repaint in "
-                  "full, %zu guide-line cells left out), window step %.2f ms (%.2f paints, %.2fx); a repaint in full "
+                  "full, %zu guide-line triangles left out), window step %.2f ms (%.2f paints, %.2fx); a repaint in full "
                   "%.2f ms\n",
                   mode.what, sliceCpu.perStep, sliceCpu.paintsPerStep, sliceCpu.perStep / full, leftOut, windowCpu.perStep,
                   windowCpu.paintsPerStep, windowCpu.perStep / full, full);

@@ -2,68 +2,56 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
-void GuideCellTiles::Build(const std::vector<uint8_t>& stencil, int width, int height,
-                           const SurfacesOfValue& surfacesOf)
+void GuideCellTiles::Build(std::vector<uint8_t> stencil, int width, int height, const SurfacesOfValue& surfacesOf,
+                           int subpixelBits)
 {
-  m_Tiles.clear();
+  m_Stencil.clear();
   ForgetAnswers();
-  if (width <= 0 || height <= 0 || stencil.size() < static_cast<size_t>(width) * static_cast<size_t>(height))
+  const size_t pixels = static_cast<size_t>(std::max(0, width)) * static_cast<size_t>(std::max(0, height));
+  if (pixels == 0 || stencil.size() < pixels)
     return;
   m_Width = width;
   m_Height = height;
-  m_Columns = (width + kTile - 1) / kTile;
-  m_Rows = (height + kTile - 1) / kTile;
-  m_Tiles.assign(static_cast<size_t>(m_Columns) * static_cast<size_t>(m_Rows), 0);
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* row = stencil.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
-    uint32_t* tiles = m_Tiles.data() + static_cast<size_t>(y / kTile) * static_cast<size_t>(m_Columns);
-    for (int x = 0; x < width; ++x)
-      tiles[x / kTile] |= surfacesOf[row[x]];
-  }
+  m_Stencil = std::move(stencil);
+  m_Stencil.resize(pixels);
+  m_SurfacesOf = surfacesOf;
+  // A corner moves by up to a step of the rasteriser's grid.
+  m_Margin = std::ldexp(1.0, -std::clamp(subpixelBits, 4, 16)) + kRounding;
 }
 
 void GuideCellTiles::SetTransform(const std::array<double, 16>& modelview, const std::array<double, 16>& projection,
                                   const std::array<int, 4>& viewport)
 {
-  std::array<double, 16> transform{};
-  for (int column = 0; column < 4; ++column) {
-    for (int row = 0; row < 4; ++row) {
-      double sum = 0.0;
-      for (int k = 0; k < 4; ++k)
-        sum += projection[static_cast<size_t>(k * 4 + row)] * modelview[static_cast<size_t>(column * 4 + k)];
-      transform[static_cast<size_t>(column * 4 + row)] = sum;
-    }
-  }
-  if (transform != m_Transform || viewport != m_Viewport)
+  const WindowTransform window(modelview, projection, viewport);
+  if (window != m_Window)
     ForgetAnswers();
-  m_Transform = transform;
-  m_Viewport = viewport;
+  m_Window = window;
   m_LeftOut = 0;
 }
 
 uint8_t GuideCellTiles::Answer(int surface, size_t cell, size_t cells) const
 {
-  if (surface < 0 || surface >= kSurfaceBits || m_Tiles.empty())
-    return kUnknown;
+  if (surface < 0 || surface >= kSurfaceBits || m_Stencil.empty())
+    return 0;
   if (m_Answers.size() <= static_cast<size_t>(surface))
     m_Answers.resize(static_cast<size_t>(surface) + 1);
   std::vector<uint8_t>& answers = m_Answers[static_cast<size_t>(surface)];
-  if (answers.size() != (cells + 3) / 4)
-    answers.assign((cells + 3) / 4, 0);
+  if (answers.size() != (cells + 1) / 2)
+    answers.assign((cells + 1) / 2, 0);
   if (cell >= cells)
-    return kUnknown;
-  return static_cast<uint8_t>((answers[cell / 4] >> (2 * (cell % 4))) & 3u);
+    return 0;
+  return static_cast<uint8_t>((answers[cell / 2] >> (4 * (cell % 2))) & 0xFu);
 }
 
-bool GuideCellTiles::Remember(int surface, size_t cell, bool shows) const
+void GuideCellTiles::Keep(int surface, size_t cell, uint8_t answer) const
 {
   if (surface >= 0 && static_cast<size_t>(surface) < m_Answers.size()) {
     std::vector<uint8_t>& answers = m_Answers[static_cast<size_t>(surface)];
-    if (cell / 4 < answers.size())
-      answers[cell / 4] |= static_cast<uint8_t>((shows ? kShown : kHidden) << (2 * (cell % 4)));
+    if (cell / 2 < answers.size())
+      answers[cell / 2] |= static_cast<uint8_t>(answer << (4 * (cell % 2)));
   }
-  return shows;
 }
 
 void GuideCellTiles::ForgetAnswers()
@@ -71,59 +59,76 @@ void GuideCellTiles::ForgetAnswers()
   m_Answers.clear();
 }
 
-GuideCellTiles::ScreenPoint GuideCellTiles::Project(const ScenePoint& p) const
+unsigned GuideCellTiles::CornersMayShow(int surface, const std::array<ScenePoint, 4>& corners, unsigned has) const
 {
-  const std::array<double, 16>& m = m_Transform;
-  const double x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
-  const double y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
-  const double w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
-  if (!(w > 0.0) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w))
-    return {};
-  return {m_Viewport[0] + (x / w + 1.0) * 0.5 * m_Viewport[2], m_Viewport[1] + (y / w + 1.0) * 0.5 * m_Viewport[3],
-          true};
+  return CornersMayShow(surface,
+                        std::array<ScreenPoint, 4>{Project(corners[0]), Project(corners[1]), Project(corners[2]),
+                                                   Project(corners[3])},
+                        has);
 }
 
-bool GuideCellTiles::CornersMayShow(int surface, const std::array<ScenePoint, 4>& corners) const
+unsigned GuideCellTiles::CornersMayShow(int surface, const std::array<ScreenPoint, 4>& corners, unsigned has) const
 {
-  return CornersMayShow(surface, std::array<ScreenPoint, 4>{Project(corners[0]), Project(corners[1]),
-                                                            Project(corners[2]), Project(corners[3])});
-}
-
-bool GuideCellTiles::CornersMayShow(int surface, const std::array<ScreenPoint, 4>& corners) const
-{
-  if (m_Tiles.empty() || surface < 0 || surface >= kSurfaceBits)
-    return true;
-  double left = HUGE_VAL;
-  double right = -HUGE_VAL;
-  double bottom = HUGE_VAL;
-  double top = -HUGE_VAL;
-  for (const ScreenPoint& p : corners) {
+  has &= kBothTriangles;
+  if (m_Stencil.empty() || surface < 0 || surface >= kSurfaceBits)
+    return has;
+  for (const ScreenPoint& p : corners)
     if (!p.valid)
-      return true;
-    left = std::min(left, p.x);
-    right = std::max(right, p.x);
-    bottom = std::min(bottom, p.y);
-    top = std::max(top, p.y);
-  }
-  left -= kMargin;
-  bottom -= kMargin;
-  right += kMargin;
-  top += kMargin;
-  if (right < 0.0 || top < 0.0 || left >= m_Width || bottom >= m_Height) {
-    ++m_LeftOut;
-    return false;
-  }
-  const int x0 = static_cast<int>(std::max(0.0, left)) / kTile;
-  const int x1 = static_cast<int>(std::min(m_Width - 1.0, right)) / kTile;
-  const int y0 = static_cast<int>(std::max(0.0, bottom)) / kTile;
-  const int y1 = static_cast<int>(std::min(m_Height - 1.0, top)) / kTile;
+      return has;
   const uint32_t bit = uint32_t{1} << surface;
-  for (int ty = y0; ty <= y1; ++ty) {
-    const uint32_t* tiles = m_Tiles.data() + static_cast<size_t>(ty) * static_cast<size_t>(m_Columns);
-    for (int tx = x0; tx <= x1; ++tx)
-      if (tiles[tx] & bit)
+  const auto& [a, b, c, d] = corners;
+  const bool first = (has & 1u) && TriangleMayShow(bit, c, b, a);
+  const bool second = (has & 2u) && TriangleMayShow(bit, c, d, b);
+  return (first ? 1u : 0u) | (second ? 2u : 0u);
+}
+
+// Whether a pixel of the surface has its centre in the triangle widened by the margin. A
+// triangle without area there may still have some once the rasteriser has snapped its
+// corners: then any such pixel centre in its widened box counts. Most triangles hold no pixel
+// centre of their surface even in their box, so the edges are only set up for one that does.
+bool GuideCellTiles::TriangleMayShow(uint32_t surfaceBit, const ScreenPoint& p0, const ScreenPoint& p1,
+                                     const ScreenPoint& p2) const
+{
+  const double margin = m_Margin;
+  // Clamped before they become ints: a corner near the eye's plane lies far outside.
+  const auto centres = [margin](double low, double high, int size) {
+    return std::pair{static_cast<int>(std::clamp(std::ceil(low - margin - 0.5), 0.0, static_cast<double>(size))),
+                     static_cast<int>(std::clamp(std::floor(high + margin - 0.5), -1.0, size - 1.0))};
+  };
+  const auto [x0, x1] = centres(std::min({p0.x, p1.x, p2.x}), std::max({p0.x, p1.x, p2.x}), m_Width);
+  const auto [y0, y1] = centres(std::min({p0.y, p1.y, p2.y}), std::max({p0.y, p1.y, p2.y}), m_Height);
+  const double area = (p1.x - p0.x) * (p2.y - p0.y) - (p1.y - p0.y) * (p2.x - p0.x);
+  // Each edge from a to b as the distance of a point to it, positive inwards.
+  struct Edge {
+    double nx, ny, c;
+  };
+  std::array<Edge, 3> edges{};
+  bool edgesSet = false;
+  const auto within = [&](double x, double y) {
+    if (area == 0.0)
+      return true;
+    if (!edgesSet) {
+      const double sign = area < 0.0 ? -1.0 : 1.0;
+      const auto edge = [sign](const ScreenPoint& a, const ScreenPoint& b) {
+        const double dx = b.x - a.x;
+        const double dy = b.y - a.y;
+        const double length = std::sqrt(dx * dx + dy * dy);
+        const double scale = length > 0.0 ? sign / length : 0.0;
+        return Edge{-dy * scale, dx * scale, (dy * a.x - dx * a.y) * scale};
+      };
+      edges = {edge(p0, p1), edge(p1, p2), edge(p2, p0)};
+      edgesSet = true;
+    }
+    for (const Edge& e : edges)
+      if (e.nx * x + e.ny * y + e.c < -margin)
+        return false;
+    return true;
+  };
+  for (int y = y0; y <= y1; ++y) {
+    const uint8_t* row = m_Stencil.data() + static_cast<size_t>(y) * static_cast<size_t>(m_Width);
+    for (int x = x0; x <= x1; ++x)
+      if ((m_SurfacesOf[row[x]] & surfaceBit) && within(x + 0.5, y + 0.5))
         return true;
   }
-  ++m_LeftOut;
   return false;
 }

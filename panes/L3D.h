@@ -89,8 +89,8 @@ public:
   void SetLayerKeeping(bool on) { m_KeepLayer = on; }
   // Whether the guide-line cells drawn over the kept picture are only those that can change a
   // pixel (the default): those whose colour changed since the last paint, where its frame is
-  // kept, and of them those that reach a pixel of their surface; or all of them, at every
-  // paint. The picture is the same either way.
+  // kept, and of their triangles those that cover a pixel centre of their surface; or all of
+  // them, at every paint. The picture is the same either way.
   void SetGuideCellSkipping(bool on) { m_SkipUnseenGuideCells = on; }
   // Whether ordinary renders leave out the surface and mesh triangles that can reach no pixel
   // centre (the default): surfaces seen edge-on and small mesh triangles are mostly such. The
@@ -98,8 +98,8 @@ public:
   void SetOffPixelTriangleSkipping(bool on) { m_SkipOffPixelTriangles = on; }
   // The triangles renders left out since the last call, for benchmarks and tests.
   size_t TakeTrianglesLeftOut() { return std::exchange(m_TrianglesLeftOut, 0); }
-  // The guide-line cells the last render through the kept picture left out, for benchmarks
-  // and tests.
+  // The triangles of guide-line cells the last render through the kept picture left out, for
+  // benchmarks and tests.
   size_t GuideCellsLeftOut() const { return m_GuideTiles.LeftOut(); }
   // How the last ordinary render came by the kept picture, for benchmarks and tests.
   enum class KeptPicture { NotKept, Reused, OverLeftOutRows, FromScratch };
@@ -217,7 +217,7 @@ private:
   void DrawSurfaceGuideLines(const SceneBuffers3D::GuideLineCells& shown);
   unsigned RestoreLeavingRows(const SceneBuffers3D::GuideLineCells& shown);
   void ClearRowTags();
-  // The tiles of the kept picture's surface pixels in the current transform, read from its
+  // The surface of each pixel of the kept picture, in the current transform, read from its
   // stencil at the first use after it was drawn; none when they are not used.
   const GuideCellTiles* GuideTiles();
 

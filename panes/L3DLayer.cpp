@@ -233,7 +233,9 @@ const GuideCellTiles* L3D::GuideTiles()
     for (int s = 0; s < kMaxSurfaces; ++s)
       for (GLuint part = 0; part <= (~kSurfaceStencilMask & 0xFFu); ++part)
         surfacesOf[static_cast<size_t>(SurfaceStencil(s, 0)) | part] = uint32_t{1} << s;
-    m_GuideTiles.Build(m_Layer.KeptStencil(), m_Layer.Width(), m_Layer.Height(), surfacesOf);
+    GLint subpixelBits = 0;
+    glGetIntegerv(GL_SUBPIXEL_BITS, &subpixelBits);
+    m_GuideTiles.Build(m_Layer.KeptStencil(), m_Layer.Width(), m_Layer.Height(), surfacesOf, subpixelBits);
   }
   if (!m_GuideTiles.Built())
     return nullptr;

@@ -10,6 +10,7 @@
 // a fixed sub-pixel grid), and a triangle with a corner at or behind the eye's plane, which
 // clipping would cut, always counts as reaching.
 #include "panes/Scene3D.h"
+#include "panes/WindowTransform.h"
 
 #include <algorithm>
 #include <array>
@@ -39,14 +40,14 @@ public:
       return true;
     const auto least = [](int u, int v, int w) { return u < v ? (u < w ? u : w) : (v < w ? v : w); };
     const auto largest = [](int u, int v, int w) { return u > v ? (u > w ? u : w) : (v > w ? v : w); };
-    const int fromX = std::max(least(a.fromX, b.fromX, c.fromX), m_Viewport[0]);
-    const int toX = std::min(largest(a.toX, b.toX, c.toX), m_Viewport[0] + m_Viewport[2] - 1);
-    const int fromY = std::max(least(a.fromY, b.fromY, c.fromY), m_Viewport[1]);
-    const int toY = std::min(largest(a.toY, b.toY, c.toY), m_Viewport[1] + m_Viewport[3] - 1);
+    const std::array<int, 4>& viewport = m_Window.Viewport();
+    const int fromX = std::max(least(a.fromX, b.fromX, c.fromX), viewport[0]);
+    const int toX = std::min(largest(a.toX, b.toX, c.toX), viewport[0] + viewport[2] - 1);
+    const int fromY = std::max(least(a.fromY, b.fromY, c.fromY), viewport[1]);
+    const int toY = std::min(largest(a.toY, b.toY, c.toY), viewport[1] + viewport[3] - 1);
     return fromX <= toX && fromY <= toY;
   }
 
 private:
-  std::array<double, 16> m_Transform{};  // projection times model-view
-  std::array<int, 4> m_Viewport{};
+  WindowTransform m_Window;
 };

@@ -30,15 +30,14 @@ public:
   ArrayBufferUpload& operator=(const ArrayBufferUpload&) = delete;
 };
 
-// Runs of cells drawn by one multi-draw, merged where they touch.
+// Runs of cells (or of single triangles) drawn by one multi-draw, merged where they touch.
 class CellRuns {
 public:
-  void Add(size_t firstCell, size_t cellCount)
+  void Add(size_t firstCell, size_t cellCount) { AddIndices(firstCell * kIndicesPerCell, cellCount * kIndicesPerCell); }
+  void AddIndices(size_t first, size_t count)
   {
-    if (cellCount == 0)
+    if (count == 0)
       return;
-    const size_t first = firstCell * kIndicesPerCell;
-    const size_t count = cellCount * kIndicesPerCell;
     if (!m_Firsts.empty() && m_Firsts.back() + static_cast<size_t>(m_Counts.back()) == first) {
       m_Counts.back() += static_cast<GLsizei>(count);
       return;
@@ -46,6 +45,7 @@ public:
     m_Firsts.push_back(first);
     m_Counts.push_back(static_cast<GLsizei>(count));
   }
+  bool Empty() const { return m_Counts.empty(); }
   size_t Cells() const
   {
     size_t indices = 0;
@@ -161,6 +161,8 @@ void SceneBuffers3D::Release()
   m_GuideIndices = 0;
   glDeleteBuffers(1, &m_ReachingIndices);
   m_ReachingIndices = 0;
+  m_CellLists = {};
+  m_CellIndices = {};
   glDeleteTextures(1, &m_GreyTable);
   m_GreyTable = 0;
   glDeleteProgram(m_Program.program);
@@ -287,35 +289,48 @@ void SceneBuffers3D::BuildVertices(const Scene3D& scene, int surface, SurfaceBuf
 
 namespace {
 
-// The vertices of cell (x, z)'s two triangles, (C, B, A) and (C, D, B), in a grid of sx
-// columns: the first copy of a grid point but for the second triangle's B, which carries that
+// The indices of cell (x, z)'s two triangles, (C, B, A) and (C, D, B), in a grid `sx` points
+// wide: the first copy of a grid point but for the second triangle's B, which carries that
 // triangle's normal.
-std::array<GLuint, 6> CellVertices(size_t sx, int x, int z)
+std::array<std::array<GLuint, 3>, 2> TrianglesOfCell(size_t sx, int x, int z)
 {
   const auto vertex = [sx](int vx, int vz, int copy) {
     return static_cast<GLuint>(2 * (static_cast<size_t>(vz) * sx + static_cast<size_t>(vx)) +
                                static_cast<size_t>(copy));
   };
-  return {vertex(x, z + 1, 0), vertex(x + 1, z, 0), vertex(x, z, 0),
-          vertex(x, z + 1, 0), vertex(x + 1, z + 1, 0), vertex(x + 1, z, 1)};
+  return {{{vertex(x, z + 1, 0), vertex(x + 1, z, 0), vertex(x, z, 0)},
+           {vertex(x, z + 1, 0), vertex(x + 1, z + 1, 0), vertex(x + 1, z, 1)}}};
+}
+
+// The triangles cell (x, z) has: bit 0 the first, bit 1 the second.
+unsigned TrianglesCellHas(const Scene3D& scene, bool overUndefined, int x, int z)
+{
+  bool first = false;
+  bool second = false;
+  scene.CellTriangles(overUndefined, x, z, x + 1, z + 1, first, second);
+  return (first ? 1u : 0u) | (second ? 2u : 0u);
 }
 
 // The six indices of cell (x, z), degenerate where a triangle is not drawn.
 void AppendCellIndices(const Scene3D& scene, bool overUndefined, int x, int z, std::vector<GLuint>& out)
 {
-  const std::array<GLuint, 6> v = CellVertices(static_cast<size_t>(scene.Size()[0]), x, z);
-  bool first = false;
-  bool second = false;
-  scene.CellTriangles(overUndefined, x, z, x + 1, z + 1, first, second);
-  const GLuint none = v[2];
-  if (first)
-    out.insert(out.end(), v.begin(), v.begin() + 3);
-  else
-    out.insert(out.end(), {none, none, none});
-  if (second)
-    out.insert(out.end(), v.begin() + 3, v.end());
-  else
-    out.insert(out.end(), {none, none, none});
+  const std::array<std::array<GLuint, 3>, 2> triangles = TrianglesOfCell(static_cast<size_t>(scene.Size()[0]), x, z);
+  const unsigned has = TrianglesCellHas(scene, overUndefined, x, z);
+  const GLuint none = triangles[0][2];
+  for (unsigned t = 0; t < 2; ++t)
+    for (GLuint index : triangles[t])
+      out.push_back(has >> t & 1u ? index : none);
+}
+
+// The indices of the triangles `wanted` of cell (x, z) (bit 0 the first, bit 1 the second),
+// index by index: a copy of three would go through memcpy.
+void AppendCellTriangles(size_t sx, int x, int z, unsigned wanted, std::vector<GLuint>& out)
+{
+  const std::array<std::array<GLuint, 3>, 2> triangles = TrianglesOfCell(sx, x, z);
+  for (unsigned t = 0; t < 2; ++t)
+    if (wanted >> t & 1u)
+      for (GLuint index : triangles[t])
+        out.push_back(index);
 }
 
 // The triangles of a surface's plain cells that can reach a pixel, as indices in a list per
@@ -344,16 +359,15 @@ public:
     std::vector<GLuint>& out = m_Lists[list];
     const size_t sx = m_Here.size();
     for (int x = x0; x < x0 + count; ++x) {
-      bool first = false;
-      bool second = false;
-      m_Scene.CellTriangles(m_OverUndefined, x, m_Row, x + 1, m_Row + 1, first, second);
+      const unsigned has = TrianglesCellHas(m_Scene, m_OverUndefined, x, m_Row);
       const size_t i = static_cast<size_t>(x);
-      const std::array<GLuint, 6> v = CellVertices(sx, x, m_Row);
-      m_Candidates += static_cast<size_t>(first) + static_cast<size_t>(second);
-      if (first && m_Reach.Reaches(m_Next[i], m_Here[i + 1], m_Here[i]))
-        out.insert(out.end(), v.begin(), v.begin() + 3);
-      if (second && m_Reach.Reaches(m_Next[i], m_Next[i + 1], m_Here[i + 1]))
-        out.insert(out.end(), v.begin() + 3, v.end());
+      m_Candidates += (has & 1u) + (has >> 1);
+      unsigned reaching = 0;
+      if ((has & 1u) && m_Reach.Reaches(m_Next[i], m_Here[i + 1], m_Here[i]))
+        reaching |= 1u;
+      if ((has & 2u) && m_Reach.Reaches(m_Next[i], m_Next[i + 1], m_Here[i + 1]))
+        reaching |= 2u;
+      AppendCellTriangles(sx, x, m_Row, reaching, out);
     }
   }
   size_t LeftOut() const { return m_Candidates - Triangles(); }
@@ -649,7 +663,7 @@ void DrawGuideColours(const Scene3D& scene, const Material3D& own, const CellRun
   const RowRange rows = SceneBuffers3D::GuideLineCells::Of(scene).rows;
   for (int z = rows.first; z <= rows.last; ++z) {
     const CellRuns& runs = red[static_cast<size_t>(SceneBuffers3D::RowTag(z) - 1)];
-    if (runs.Cells() == 0)
+    if (runs.Empty())
       continue;
     mark(SceneBuffers3D::RowTag(z));
     runs.Draw();
@@ -789,25 +803,27 @@ void SceneBuffers3D::DrawGuideLineChanges(const Scene3D& scene, int surface, con
   // Cells beyond this grid (guide lines shown over a larger one) have nothing to give back.
   const GuideLineCells before = shown.On(scene);
   const GuideLineCells now = GuideLineCells::Of(scene);
-  if (buffer.vertices && !(now == before))
-    DrawCellLists(scene, buffer, ChangedGuideLineCells(scene, surface, buffer, before, restored, now, tiles), mark);
+  if (!buffer.vertices || now == before)
+    return;
+  ChangedGuideLineCells(scene, surface, buffer, before, restored, now, tiles, m_CellLists);
+  DrawCellLists(scene, buffer, m_CellLists, mark);
 }
 
 // Only the cells of the guide lines before and now can change colour: the rows that joined or
 // left the red band, whole, and the columns of either green band in the other rows.
-std::vector<std::vector<GLuint>> SceneBuffers3D::ChangedGuideLineCells(const Scene3D& scene, int surface,
-                                                                       const SurfaceBuffer& buffer,
-                                                                       const GuideLineCells& before,
-                                                                       unsigned restored,
-                                                                       const GuideLineCells& now,
-                                                                       const GuideCellTiles* tiles) const
+void SceneBuffers3D::ChangedGuideLineCells(const Scene3D& scene, int surface, const SurfaceBuffer& buffer,
+                                           const GuideLineCells& before, unsigned restored, const GuideLineCells& now,
+                                           const GuideCellTiles* tiles, std::vector<std::vector<GLuint>>& lists) const
 {
   const int sx = scene.Size()[0];
   const int sz = scene.Size()[2];
   const size_t columns = static_cast<size_t>(sx - 1);
   const size_t cells = columns * static_cast<size_t>(sz - 1);
   const size_t plainLists = std::max<size_t>(1, buffer.materials.size());
-  std::vector<std::vector<GLuint>> lists(plainLists + 4);
+  // Emptied, but with the room the steps before needed.
+  lists.resize(plainLists + 4);
+  for (std::vector<GLuint>& list : lists)
+    list.clear();
   const auto shownColour = [&](int x, int z) {
     const CellColour colour = before.ColourOf(x, z);
     return colour == CellColour::Red && (restored >> RowTag(z) & 1u) ? CellColour::Plain : colour;
@@ -833,26 +849,34 @@ std::vector<std::vector<GLuint>> SceneBuffers3D::ChangedGuideLineCells(const Sce
       last = {x, z, {c[1], c[3]}};
       return c;
     };
-    if (tiles && !tiles->MayShow(surface, cell, cells, corners))
+    const auto has = [&] { return TrianglesCellHas(scene, buffer.overUndefined, x, z); };
+    const unsigned triangles = tiles ? tiles->MayShow(surface, cell, cells, corners, has) : has();
+    if (triangles == 0)
       return;
     size_t list = plainLists + (colour == CellColour::Green ? 0 : static_cast<size_t>(RowTag(z)));
     if (colour == CellColour::Plain)
       list = buffer.cellMaterials.empty() ? 0 : buffer.cellMaterials[cell];
-    AppendCellIndices(scene, buffer.overUndefined, x, z, lists[list]);
+    AppendCellTriangles(static_cast<size_t>(sx), x, z, triangles, lists[list]);
   };
+  // A red row that left the band and was given back its own colour changes only where the
+  // green band moved, as the rows that stayed in or out of the red band do.
+  const bool columnsMoved = !(before.columns == now.columns);
   for (int z = 0; z + 1 < sz; ++z) {
-    if (before.rows.Contains(z) != now.rows.Contains(z)) {
+    const bool joined = now.rows.Contains(z) && !before.rows.Contains(z);
+    const bool left = before.rows.Contains(z) && !now.rows.Contains(z) && !(restored >> RowTag(z) & 1u);
+    if (joined || left) {
       for (int x = 0; x + 1 < sx; ++x)
         visit(x, z);
       continue;
     }
+    if (!columnsMoved)
+      continue;
     for (int x = before.columns.first; x <= before.columns.last; ++x)
       visit(x, z);
     for (int x = now.columns.first; x <= now.columns.last; ++x)
       if (!before.columns.Contains(x))
         visit(x, z);
   }
-  return lists;
 }
 
 // The lists one after another in one buffer: in runs of the shared index buffer the cells
@@ -860,10 +884,11 @@ std::vector<std::vector<GLuint>> SceneBuffers3D::ChangedGuideLineCells(const Sce
 void SceneBuffers3D::DrawCellLists(const Scene3D& scene, const SurfaceBuffer& buffer,
                                    const std::vector<std::vector<GLuint>>& lists, const RowMarker& mark)
 {
-  std::vector<GLuint> indices;
+  std::vector<GLuint>& indices = m_CellIndices;
+  indices.clear();
   std::vector<CellRuns> runs(lists.size());
   for (size_t k = 0; k < lists.size(); ++k) {
-    runs[k].Add(indices.size() / kIndicesPerCell, lists[k].size() / kIndicesPerCell);
+    runs[k].AddIndices(indices.size(), lists[k].size());
     indices.insert(indices.end(), lists[k].begin(), lists[k].end());
   }
   if (indices.empty())

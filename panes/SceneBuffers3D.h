@@ -69,7 +69,7 @@ public:
   // those now, each in its colour now: over a picture showing the guide lines `shown`, less
   // the red rows of the tags `restored`, which show their own colour again, what makes it
   // show those now (over a plain picture, with none shown, every guide-line cell). With
-  // `tiles`, the cells they tell cannot show are left out.
+  // `tiles`, the triangles they tell cannot show are left out.
   void DrawGuideLineChanges(const Scene3D& scene, int surface, const GuideLineCells& shown, unsigned restored,
                             const GuideCellTiles* tiles, const RowMarker& mark);
   // While set, the surfaces' plain cells and the meshes are drawn without their triangles that
@@ -146,12 +146,12 @@ private:
 
   void BuildVertices(const Scene3D& scene, int surface, SurfaceBuffer& buffer, const GridRegion& points);
   // The cells of a surface whose colour differs between the guide lines `before` (less the red
-  // rows of the tags `restored`) and `now`, less those the tiles tell cannot show, as indices:
-  // a list for each of its plain materials (one where the colour buffer holds them), then the
-  // green list and a red list for each row tag.
-  std::vector<std::vector<GLuint>> ChangedGuideLineCells(const Scene3D& scene, int surface, const SurfaceBuffer& buffer,
-                                                         const GuideLineCells& before, unsigned restored,
-                                                         const GuideLineCells& now, const GuideCellTiles* tiles) const;
+  // rows of the tags `restored`) and `now`, less the triangles the tiles tell cannot show, as
+  // indices: a list for each of its plain materials (one where the colour buffer holds them),
+  // then the green list and a red list for each row tag.
+  void ChangedGuideLineCells(const Scene3D& scene, int surface, const SurfaceBuffer& buffer,
+                             const GuideLineCells& before, unsigned restored, const GuideLineCells& now,
+                             const GuideCellTiles* tiles, std::vector<std::vector<GLuint>>& lists) const;
   // Lists as ChangedGuideLineCells gives them, each in its colour and marked with its tag.
   void DrawCellLists(const Scene3D& scene, const SurfaceBuffer& buffer, const std::vector<std::vector<GLuint>>& lists,
                      const RowMarker& mark);
@@ -188,6 +188,10 @@ private:
   std::optional<PixelReach> m_Reach;
   GLuint m_ReachingIndices = 0;  // the triangles of a surface that can reach a pixel
   size_t m_TrianglesLeftOut = 0;
+  // Room for those cells' index lists and the buffer they are uploaded from, kept between the
+  // surfaces and the steps.
+  std::vector<std::vector<GLuint>> m_CellLists;
+  std::vector<GLuint> m_CellIndices;
   GLuint m_GreyTable = 0;
   std::array<float, 2> m_TableWindow{};
   PlaneProgram m_Program;

@@ -494,9 +494,11 @@ TEST_F(BufferedScene, GuideLinesMovedStepByStepShowWhatEveryCellDrawnShows)
   }
 }
 
-// B-scan after B-scan through the whole scan, forward and back, seen from the front and from
-// behind: near the scan's ends, where few guide-line cells can be left out, each paint going
-// on from the last must still show what drawing every guide-line cell shows.
+// B-scan after B-scan through the whole scan, forward and back, seen from the front, from
+// behind, and edge-on from afar, where most cells are narrower than a pixel and most of their
+// triangles hold no pixel centre: near the scan's ends, where few guide-line cells can be left
+// out, each paint going on from the last must still show what drawing every guide-line cell
+// shows.
 TEST_F(BufferedScene, AWholeSweepForwardAndBackShowsWhatEveryCellDrawnShows)
 {
   L3D every;
@@ -507,18 +509,29 @@ TEST_F(BufferedScene, AWholeSweepForwardAndBackShowsWhatEveryCellDrawnShows)
       p->SetFlag(f, true);
   // The red band of B-scan z: its cell rows within one of z.
   const auto band = [](int z) { return std::pair{std::max(z - 1, 0), std::min(z + 1, kZ - 2)}; };
-  for (const float turn : {25.0f, 180.0f}) {
-    SCOPED_TRACE(turn);
-    pane.Rotation().accumulated = every.Rotation().accumulated = Tilted(35.0f, turn);
+  const double near = pane.Camera().distance;
+  const struct {
+    const char* what;
+    std::array<float, 16> rotation;
+    double distance;
+  } views[] = {{"from the front", Tilted(35.0f, 25.0f), near},
+               {"from behind", Tilted(35.0f, 180.0f), near},
+               {"edge-on from afar", Tilted(4.0f, 0.0f), 8.0 * near}};
+  for (const auto& view : views) {
+    SCOPED_TRACE(view.what);
+    pane.Rotation().accumulated = every.Rotation().accumulated = view.rotation;
+    pane.Camera().distance = every.Camera().distance = view.distance;
     std::vector<int> sweep;
     for (int z = 0; z < kZ; ++z)
       sweep.push_back(z);
     for (int z = kZ - 2; z >= 0; --z)
       sweep.push_back(z);
+    size_t leftOut = 0;
     for (size_t i = 0; i < sweep.size(); ++i) {
       SCOPED_TRACE(sweep[i]);
       position[2] = sweep[i];
       const QImage kept = pane.RenderToImage();
+      leftOut += pane.GuideCellsLeftOut();
       EXPECT_EQ(pane.LastFrameKept(), i > 0);
       // A row that left the band takes back the kept picture's pixels rather than being drawn.
       const bool rowLeft = i > 0 && (band(sweep[i - 1]).first < band(sweep[i]).first ||
@@ -527,6 +540,7 @@ TEST_F(BufferedScene, AWholeSweepForwardAndBackShowsWhatEveryCellDrawnShows)
       ASSERT_FALSE(kept.isNull());
       EXPECT_EQ(DifferingPixels(every.RenderToImage(), kept), 0);
     }
+    EXPECT_GT(leftOut, 0u);
   }
 }
 

@@ -60,7 +60,7 @@ inline int DifferingPixels(const QImage& a, const QImage& b)
 }
 
 // Renders the pane's present state with the cells left out and with every cell drawn, and
-// expects the same picture; gives the number of cells left out. The pane leaves cells out
+// expects the same picture; gives the number of triangles left out. The pane leaves cells out
 // again afterwards, as it does by default.
 inline size_t ExpectLeftOutCellsChangeNoPixel(L3D& pane)
 {
