@@ -38,8 +38,9 @@ std::vector<std::pair<size_t, size_t>> RunsOf(const WrittenPages& pages, const u
   pages.ForEachWrittenRun(values, count, [&](size_t first, size_t last) {
     EXPECT_LT(first, last);
     EXPECT_LE(last, count);
-    if (!runs.empty())
+    if (!runs.empty()) {
       EXPECT_LT(runs.back().second, first) << "runs that touch are one run";
+    }
     runs.emplace_back(first, last);
   });
   return runs;
@@ -76,8 +77,9 @@ TEST(WrittenPages, TellsThePagesWrittenFromThoseNeverTouched)
     SCOPED_TRACE(page);
     const bool mayHold = pages.MayHoldData(values + page * kPerPage);
     EXPECT_EQ(pages.MayHoldData(values + (page + 1) * kPerPage - 1), mayHold) << "one answer per page";
-    if (page != 12)
+    if (page != 12) {
       EXPECT_EQ(mayHold, written.count(page) == 1);
+    }
   }
   EXPECT_TRUE(pages.MayHoldData(values - 1)) << "outside the stretch looked up";
   EXPECT_TRUE(pages.MayHoldData(values + kPages * kPerPage));
