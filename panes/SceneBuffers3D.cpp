@@ -78,7 +78,7 @@ void ApplyMaterial(const Material3D& m)
 
 // The colour stands for both ambient and diffuse; the lights take over the ambient's factor
 // of 0.2 (ambient = 0.2 diffuse for every surface colour).
-void DrawColoured(GLuint colours, const std::function<void()>& draw)
+void DrawColoured(GLuint colours, const CellRuns& runs)
 {
   glPushAttrib(GL_LIGHTING_BIT);
   const GLfloat none[4] = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -90,7 +90,7 @@ void DrawColoured(GLuint colours, const std::function<void()>& draw)
   glBindBuffer(GL_ARRAY_BUFFER, colours);
   glEnableClientState(GL_COLOR_ARRAY);
   glColorPointer(4, GL_FLOAT, 0, nullptr);
-  draw();
+  runs.Draw();
   glDisableClientState(GL_COLOR_ARRAY);
   glPopAttrib();
 }
@@ -624,24 +624,43 @@ SceneBuffers3D::CellColour SceneBuffers3D::GuideLineCells::ColourOf(int x, int z
 
 namespace {
 
-// From the index buffer bound: the plain cells in their colours, `lists` draws by material
-// (the first alone when the colour buffer holds the colours).
-void DrawPlain(GLuint colours, const std::vector<Material3D>& materials, size_t lists,
-               const std::function<void(size_t list)>& draw)
+// From the index buffer bound: the plain cells in their colours, runs by material (the first
+// runs alone when the colour buffer holds the colours).
+void DrawPlain(GLuint colours, const std::vector<Material3D>& materials, const std::vector<CellRuns>& runs)
 {
   if (colours) {
-    DrawColoured(colours, [&] { draw(0); });
+    DrawColoured(colours, runs[0]);
     return;
   }
-  for (size_t k = 0; k < materials.size() && k < lists; ++k) {
+  for (size_t k = 0; k < materials.size() && k < runs.size(); ++k) {
     ApplyMaterial(materials[k]);
-    draw(k);
+    runs[k].Draw();
   }
 }
 
-void DrawPlain(GLuint colours, const std::vector<Material3D>& materials, const std::vector<CellRuns>& runs)
+// Into `buffer`, made if need be, and bound as the element array of the draws that follow.
+void UploadStreamIndices(const std::vector<GLuint>& indices, GLuint& buffer)
 {
-  DrawPlain(colours, materials, runs.size(), [&](size_t k) { runs[k].Draw(); });
+  if (!buffer)
+    glGenBuffers(1, &buffer);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
+               GL_STREAM_DRAW);
+}
+
+// The lists one after another in `room`, uploaded into `buffer` as above: a run of indices
+// for each list.
+std::vector<CellRuns> UploadLists(const std::vector<std::vector<GLuint>>& lists, std::vector<GLuint>& room,
+                                  GLuint& buffer)
+{
+  room.clear();
+  std::vector<CellRuns> runs(lists.size());
+  for (size_t k = 0; k < lists.size(); ++k) {
+    runs[k].AddIndices(room.size(), lists[k].size());
+    room.insert(room.end(), lists[k].begin(), lists[k].end());
+  }
+  UploadStreamIndices(room, buffer);
+  return runs;
 }
 
 // From the index buffer bound: the cells of both guide lines in their colours over the
@@ -774,22 +793,7 @@ void SceneBuffers3D::DrawSurface(const Scene3D& scene, int surface, Cells cells,
 // The lists one after another in one buffer, each drawn in its material.
 void SceneBuffers3D::DrawReaching(const SurfaceBuffer& buffer, const std::vector<std::vector<GLuint>>& lists)
 {
-  std::vector<GLuint> indices;
-  std::vector<size_t> firsts;
-  for (const std::vector<GLuint>& list : lists) {
-    firsts.push_back(indices.size());
-    indices.insert(indices.end(), list.begin(), list.end());
-  }
-  if (!m_ReachingIndices)
-    glGenBuffers(1, &m_ReachingIndices);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ReachingIndices);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
-               GL_STREAM_DRAW);
-  DrawPlain(buffer.colours, buffer.materials, lists.size(), [&](size_t k) {
-    if (!lists[k].empty())
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(lists[k].size()), GL_UNSIGNED_INT,
-                     reinterpret_cast<const void*>(firsts[k] * sizeof(GLuint)));
-  });
+  DrawPlain(buffer.colours, buffer.materials, UploadLists(lists, m_CellIndices, m_ReachingIndices));
 }
 
 void SceneBuffers3D::DrawGuideLineChanges(const Scene3D& scene, int surface, const GuideLineCells& shown,
@@ -884,24 +888,13 @@ void SceneBuffers3D::ChangedGuideLineCells(const Scene3D& scene, int surface, co
 void SceneBuffers3D::DrawCellLists(const Scene3D& scene, const SurfaceBuffer& buffer,
                                    const std::vector<std::vector<GLuint>>& lists, const RowMarker& mark)
 {
-  std::vector<GLuint>& indices = m_CellIndices;
-  indices.clear();
-  std::vector<CellRuns> runs(lists.size());
-  for (size_t k = 0; k < lists.size(); ++k) {
-    runs[k].AddIndices(indices.size(), lists[k].size());
-    indices.insert(indices.end(), lists[k].begin(), lists[k].end());
-  }
-  if (indices.empty())
+  if (std::all_of(lists.begin(), lists.end(), [](const std::vector<GLuint>& list) { return list.empty(); }))
     return;
   glPushAttrib(GL_LIGHTING_BIT);
   glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
   glShadeModel(GL_FLAT);
   UsePositionsAndNormals(buffer.vertices);
-  if (!m_GuideIndices)
-    glGenBuffers(1, &m_GuideIndices);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_GuideIndices);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
-               GL_STREAM_DRAW);
+  const std::vector<CellRuns> runs = UploadLists(lists, m_CellIndices, m_GuideIndices);
   const size_t plainLists = lists.size() - 4;
   mark(0);
   DrawPlain(buffer.colours, buffer.materials, {runs.begin(), runs.begin() + static_cast<ptrdiff_t>(plainLists)});
@@ -978,11 +971,7 @@ void SceneBuffers3D::DrawReachingMeshTriangles(const Scene3D& scene, const float
   m_TrianglesLeftOut += triangles - indices.size() / 3;
   if (indices.empty())
     return;
-  if (!m_ReachingIndices)
-    glGenBuffers(1, &m_ReachingIndices);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ReachingIndices);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
-               GL_STREAM_DRAW);
+  UploadStreamIndices(indices, m_ReachingIndices);
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }

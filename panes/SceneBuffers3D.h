@@ -188,8 +188,8 @@ private:
   std::optional<PixelReach> m_Reach;
   GLuint m_ReachingIndices = 0;  // the triangles of a surface that can reach a pixel
   size_t m_TrianglesLeftOut = 0;
-  // Room for those cells' index lists and the buffer they are uploaded from, kept between the
-  // surfaces and the steps.
+  // Room for the index lists of a step's cells and the buffer index lists are uploaded from,
+  // kept between the surfaces and the steps.
   std::vector<std::vector<GLuint>> m_CellLists;
   std::vector<GLuint> m_CellIndices;
   GLuint m_GreyTable = 0;
