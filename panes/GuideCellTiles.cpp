@@ -21,10 +21,8 @@ void GuideCellTiles::Build(std::vector<uint8_t> stencil, int width, int height, 
   m_Margin = std::ldexp(1.0, -std::clamp(subpixelBits, 4, 16)) + kRounding;
 }
 
-void GuideCellTiles::SetTransform(const std::array<double, 16>& modelview, const std::array<double, 16>& projection,
-                                  const std::array<int, 4>& viewport)
+void GuideCellTiles::SetTransform(const WindowTransform& window)
 {
-  const WindowTransform window(modelview, projection, viewport);
   if (window != m_Window)
     ForgetAnswers();
   m_Window = window;

@@ -34,11 +34,9 @@ public:
     ForgetAnswers();
   }
   bool Built() const { return !m_Stencil.empty(); }
-  // The transform of the render the cells are drawn in: modelview and projection matrices
-  // (column-major, as OpenGL keeps them) and the viewport. The answers remembered stay while
-  // it is the same.
-  void SetTransform(const std::array<double, 16>& modelview, const std::array<double, 16>& projection,
-                    const std::array<int, 4>& viewport);
+  // The transform of the render the cells are drawn in. The answers remembered stay while it
+  // is the same.
+  void SetTransform(const WindowTransform& window);
   // A scene point in window pixels; not `valid` when it lies behind the eye, where a box of
   // corners cannot be told.
   using ScreenPoint = WindowTransform::Point;

@@ -234,15 +234,15 @@ void L3D::ApplyProjection()
   glMatrixMode(GL_MODELVIEW);
 }
 
-L3D::GlTransform L3D::CurrentGlTransform()
+WindowTransform L3D::CurrentWindowTransform()
 {
-  GlTransform transform;
+  std::array<double, 16> modelview{};
+  std::array<double, 16> projection{};
   std::array<GLint, 4> viewport{};
-  glGetDoublev(GL_MODELVIEW_MATRIX, transform.modelview.data());
-  glGetDoublev(GL_PROJECTION_MATRIX, transform.projection.data());
+  glGetDoublev(GL_MODELVIEW_MATRIX, modelview.data());
+  glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
   glGetIntegerv(GL_VIEWPORT, viewport.data());
-  transform.viewport = {viewport[0], viewport[1], viewport[2], viewport[3]};
-  return transform;
+  return WindowTransform(modelview, projection, {viewport[0], viewport[1], viewport[2], viewport[3]});
 }
 
 void L3D::ApplyCamera()

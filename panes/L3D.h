@@ -14,6 +14,7 @@
 #include "panes/Scene3DLayerCache.h"
 #include "panes/SceneBuffers3D.h"
 #include "panes/ViewServices.h"
+#include "panes/WindowTransform.h"
 
 #include <QOpenGLWidget>
 #include <QPoint>
@@ -175,13 +176,8 @@ private:
   void Sphere(const Point3i& position);
   void ReleaseGl();
   void ApplyCamera();
-  // The matrices (OpenGL's column order) and the viewport OpenGL draws with now.
-  struct GlTransform {
-    std::array<double, 16> modelview{};
-    std::array<double, 16> projection{};
-    std::array<int, 4> viewport{};
-  };
-  static GlTransform CurrentGlTransform();
+  // The transform OpenGL draws with now.
+  static WindowTransform CurrentWindowTransform();
   // A selection render at the point: true, with the position decoded, when the nearest hit
   // lies in one of the blocks from first to last.
   bool PickIn(QPoint point, PickNames3D::Block first, PickNames3D::Block last, std::array<int, 3>& position);

@@ -316,8 +316,7 @@ std::optional<PixelReach> L3D::CurrentPixelReach() const
   glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
   if (!m_SkipOffPixelTriangles || sampleBuffers != 0)
     return std::nullopt;
-  const GlTransform transform = CurrentGlTransform();
-  return PixelReach(transform.modelview, transform.projection, transform.viewport);
+  return PixelReach(CurrentWindowTransform());
 }
 
 void L3D::DrawSurface(int surface)

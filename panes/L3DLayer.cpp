@@ -239,8 +239,7 @@ const GuideCellTiles* L3D::GuideTiles()
   }
   if (!m_GuideTiles.Built())
     return nullptr;
-  const GlTransform transform = CurrentGlTransform();
-  m_GuideTiles.SetTransform(transform.modelview, transform.projection, transform.viewport);
+  m_GuideTiles.SetTransform(CurrentWindowTransform());
   return &m_GuideTiles;
 }
 

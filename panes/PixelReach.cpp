@@ -21,12 +21,6 @@ void CentresAround(double at, int& first, int& last)
 
 }  // namespace
 
-PixelReach::PixelReach(const std::array<double, 16>& modelview, const std::array<double, 16>& projection,
-                       const std::array<int, 4>& viewport)
-    : m_Window(modelview, projection, viewport)
-{
-}
-
 PixelReach::WindowPoint PixelReach::Project(const ScenePoint& p) const
 {
   const WindowTransform::Point at = m_Window.Project(p);

@@ -17,10 +17,7 @@
 
 class PixelReach {
 public:
-  // The model-view and projection matrices in OpenGL's column order and the viewport
-  // (x, y, width, height).
-  PixelReach(const std::array<double, 16>& modelview, const std::array<double, 16>& projection,
-             const std::array<int, 4>& viewport);
+  explicit PixelReach(const WindowTransform& window) : m_Window(window) {}
 
   // A point in window coordinates, as the range of pixel columns and rows whose centres lie
   // within the margin of it (empty, from past to, where none does); `front` is false at or

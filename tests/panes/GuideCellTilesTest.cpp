@@ -27,7 +27,7 @@ GuideCellTiles LeftHalfTiles()
   surfacesOf[4] = 1u;
   GuideCellTiles tiles;
   tiles.Build(stencil, kSize, kSize, surfacesOf, kSubpixelBits);
-  tiles.SetTransform(kIdentity, kIdentity, kViewport);
+  tiles.SetTransform(WindowTransform(kIdentity, kIdentity, kViewport));
   return tiles;
 }
 
@@ -70,14 +70,14 @@ TEST(GuideCellTiles, RemembersEachCellUntilTheTilesOrTheTransformChange)
   EXPECT_EQ(projected, 2);
   // Both triangles of the second cell, each time.
   EXPECT_EQ(tiles.LeftOut(), 4u);
-  tiles.SetTransform(kIdentity, kIdentity, kViewport);
+  tiles.SetTransform(WindowTransform(kIdentity, kIdentity, kViewport));
   EXPECT_FALSE(ask(1, 0.9f));
   EXPECT_EQ(projected, 2);
 
   // The view mirrored: each cell lands on the other side and is asked anew.
   std::array<double, 16> mirrored = kIdentity;
   mirrored[0] = -1.0;
-  tiles.SetTransform(kIdentity, mirrored, kViewport);
+  tiles.SetTransform(WindowTransform(kIdentity, mirrored, kViewport));
   EXPECT_FALSE(ask(0, -0.9f));
   EXPECT_TRUE(ask(1, 0.9f));
   EXPECT_EQ(projected, 4);
