@@ -30,7 +30,18 @@ public:
     int toY = 0;
     bool front = false;
   };
-  WindowPoint Project(const ScenePoint& p) const;
+  // Asked for every grid point of every surface in a full picture: kept inline.
+  WindowPoint Project(const ScenePoint& p) const
+  {
+    const WindowTransform::Point at = m_Window.Project(p);
+    if (!at.valid)
+      return {};
+    WindowPoint out;
+    CentresAround(at.x, out.fromX, out.toX);
+    CentresAround(at.y, out.fromY, out.toY);
+    out.front = true;
+    return out;
+  }
   bool Reaches(const WindowPoint& a, const WindowPoint& b, const WindowPoint& c) const
   {
     if (!a.front || !b.front || !c.front)
@@ -46,5 +57,25 @@ public:
   }
 
 private:
+  // Window coordinates here and in the rasteriser differ by a few thousandths of a pixel at
+  // most (single-precision transforms, vertices snapped to 1/256 pixel); the margin dwarfs that.
+  static constexpr double kMargin = 1.0 / 16.0;
+  // Window coordinates as far out as this are kept there, so that they convert to int.
+  static constexpr double kFarOut = 1e9;
+
+  // The pixels k whose centre k + 0.5 lies within the margin of `at`: from the first to the
+  // last. The integer part of a value within int's range, stepped by one where the cut went
+  // the wrong way, is its floor or ceiling exactly.
+  static void CentresAround(double at, int& first, int& last)
+  {
+    at = std::clamp(at, -kFarOut, kFarOut);
+    const double low = at - kMargin - 0.5;
+    const double high = at + kMargin - 0.5;
+    const int lowCut = static_cast<int>(low);
+    const int highCut = static_cast<int>(high);
+    first = lowCut + (low > lowCut ? 1 : 0);
+    last = highCut - (high < highCut ? 1 : 0);
+  }
+
   WindowTransform m_Window;
 };

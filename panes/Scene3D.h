@@ -242,14 +242,28 @@ public:
   }
   const Point3i& RefSurfacePoint(int x, int z) const;
   bool HasRefSurface() const { return m_RefSurfacePoints != nullptr; }
-  bool Undefined(int x, int z) const;
+  bool Undefined(int x, int z) const
+  {
+    return m_UndefinedMask && m_UndefinedMask[static_cast<size_t>(x) + static_cast<size_t>(m_Size[0]) * z] != 0;
+  }
   bool ShowOverUndefined(int surface) const;
   // Which triangles of a surface cell from (x, z) to (x1, z1) are drawn: (C, B, A) only when
   // A, B and C lie outside the undefined region, (C, D, B) only when B, C and D do, unless
   // the surface is shown over the undefined region.
   void CellTriangles(int surface, int x, int z, int x1, int z1, bool& first, bool& second) const;
   // The same for any surface with the given show-over-undefined flag.
-  void CellTriangles(bool overUndefined, int x, int z, int x1, int z1, bool& first, bool& second) const;
+  // Asked for every cell of every surface in a full picture: kept inline.
+  void CellTriangles(bool overUndefined, int x, int z, int x1, int z1, bool& first, bool& second) const
+  {
+    if (overUndefined) {
+      first = second = true;
+      return;
+    }
+    const bool b = !Undefined(x1, z);
+    const bool c = !Undefined(x, z1);
+    first = b && c && !Undefined(x, z);
+    second = b && c && !Undefined(x1, z1);
+  }
   // Each leaves the material as it is where its rule does not apply.
   void SetSurfaceMaterial(int surface, int z, int x, Material3D& m) const;
   void SetDiscMaterial(int surface, int z, int x, Material3D& m) const;

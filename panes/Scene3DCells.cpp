@@ -150,11 +150,6 @@ const Point3i& Scene3D::RefSurfacePoint(int x, int z) const
   return m_RefSurfacePoints[index];
 }
 
-bool Scene3D::Undefined(int x, int z) const
-{
-  return m_UndefinedMask && m_UndefinedMask[static_cast<size_t>(x) + static_cast<size_t>(m_Size[0]) * z] != 0;
-}
-
 bool Scene3D::ShowOverUndefined(int surface) const
 {
   return surface >= 0 && surface < kMaxSurfaces && m_ShowUndefinedSurface[static_cast<size_t>(surface)];
@@ -163,18 +158,6 @@ bool Scene3D::ShowOverUndefined(int surface) const
 void Scene3D::CellTriangles(int surface, int x, int z, int x1, int z1, bool& first, bool& second) const
 {
   CellTriangles(ShowOverUndefined(surface), x, z, x1, z1, first, second);
-}
-
-void Scene3D::CellTriangles(bool overUndefined, int x, int z, int x1, int z1, bool& first, bool& second) const
-{
-  if (overUndefined) {
-    first = second = true;
-    return;
-  }
-  const bool b = !Undefined(x1, z);
-  const bool c = !Undefined(x, z1);
-  first = b && c && !Undefined(x, z);
-  second = b && c && !Undefined(x1, z1);
 }
 
 bool Scene3D::ProjectionColours(int surface) const

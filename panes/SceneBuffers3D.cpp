@@ -163,6 +163,7 @@ void SceneBuffers3D::Release()
   m_ReachingIndices = 0;
   m_CellLists = {};
   m_CellIndices = {};
+  m_ReachLists = {};
   glDeleteTextures(1, &m_GreyTable);
   m_GreyTable = 0;
   glDeleteProgram(m_Program.program);
@@ -334,13 +335,18 @@ void AppendCellTriangles(size_t sx, int x, int z, unsigned wanted, std::vector<G
 }
 
 // The triangles of a surface's plain cells that can reach a pixel, as indices in a list per
-// material, taken row by row in drawing order.
+// material, taken row by row in drawing order into `lists`, which keep their room between
+// surfaces and pictures.
 class ReachingTriangles {
 public:
-  ReachingTriangles(const Scene3D& scene, int surface, bool overUndefined, const PixelReach& reach, size_t lists)
+  ReachingTriangles(const Scene3D& scene, int surface, bool overUndefined, const PixelReach& reach,
+                    std::vector<std::vector<GLuint>>& lists, size_t listCount)
       : m_Scene(scene), m_Surface(surface), m_OverUndefined(overUndefined), m_Reach(reach), m_Lists(lists),
         m_Here(static_cast<size_t>(scene.Size()[0])), m_Next(m_Here.size())
   {
+    m_Lists.resize(listCount);
+    for (std::vector<GLuint>& list : m_Lists)
+      list.clear();
   }
   // Before the cells of row z.
   void StartRow(int z)
@@ -391,7 +397,7 @@ private:
   int m_Surface;
   bool m_OverUndefined;
   const PixelReach& m_Reach;
-  std::vector<std::vector<GLuint>> m_Lists;
+  std::vector<std::vector<GLuint>>& m_Lists;
   std::vector<PixelReach::WindowPoint> m_Here;
   std::vector<PixelReach::WindowPoint> m_Next;
   int m_Row = -2;
@@ -711,7 +717,7 @@ void SceneBuffers3D::DrawSurface(const Scene3D& scene, int surface, Cells cells,
   std::vector<CellRuns> plain(std::max<size_t>(1, buffer.materials.size()));
   std::optional<ReachingTriangles> reaching;
   if (m_Reach && cells != Cells::GuideLines)
-    reaching.emplace(scene, surface, buffer.overUndefined, *m_Reach, plain.size());
+    reaching.emplace(scene, surface, buffer.overUndefined, *m_Reach, m_ReachLists, plain.size());
   CellRuns green;
   std::array<CellRuns, 3> red;
   const auto addRun = [&](size_t list, size_t first, size_t count) {

@@ -187,6 +187,7 @@ private:
   GLuint m_GuideIndices = 0;  // the guide-line cells of a surface a step draws
   std::optional<PixelReach> m_Reach;
   GLuint m_ReachingIndices = 0;  // the triangles of a surface that can reach a pixel
+  std::vector<std::vector<GLuint>> m_ReachLists;  // room for their lists, kept between surfaces
   size_t m_TrianglesLeftOut = 0;
   // Room for the index lists of a step's cells and the buffer index lists are uploaded from,
   // kept between the surfaces and the steps.
