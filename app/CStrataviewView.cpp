@@ -10,6 +10,7 @@
 #include "panes/LOCTImage.h"
 #include "panes/LProjImage.h"
 #include "platform/ExecutableDir.h"
+#include "platform/Profile.h"
 #include "platform/WaitCursor.h"
 
 #include <QComboBox>
@@ -97,6 +98,8 @@ void CStrataviewView::OnInitialUpdate()
   if (m_Initialised)
     return;
   const platform::WaitCursor busy;
+  // The profile's defaults and the first layout are written to it once.
+  const platform::Profile::WriteBatch storeOnce;
   m_Workspace.SetProgramFolder(platform::ExecutableDir());
   m_MenuPanel = new CDlgMenu(this);
   m_DataPanel = new CDlgData(this);

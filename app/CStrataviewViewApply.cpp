@@ -11,6 +11,7 @@
 #include "panes/LOCTImage.h"
 #include "panes/LProjImage.h"
 #include "platform/ColorRefQt.h"
+#include "platform/Profile.h"
 #include "platform/WaitCursor.h"
 
 #include <QComboBox>
@@ -97,6 +98,9 @@ bool CStrataviewView::ReservePanes()
 void CStrataviewView::HandDisplayToPanes()
 {
   {
+    // The layout and the toggles handed over again store their settings: the profile is
+    // written once, not once for each.
+    const platform::Profile::WriteBatch storeOnce;
     // Nearly every step below asks for the 2-D pictures again; they are drawn once, at the end.
     const RedrawHold drawOnce{m_SlicePanes[0].get(), m_SlicePanes[1].get(), m_SlicePanes[2].get(),
                               m_ProjPane.get()};

@@ -18,11 +18,15 @@
 #include <QComboBox>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSettings>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <map>
 #include <set>
+#include <string>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -184,6 +188,58 @@ TEST_F(ViewShowsSettingsTest, StoredDisplayTogglesArePressedAsSetAndDrawnSo)
     for (size_t pane = 0; pane < storedPictures.size(); ++pane)
       EXPECT_TRUE(storedPictures[pane] == pressedPictures[pane]) << "pane " << pane;
   }
+}
+
+// How often the profile file is written in a folder while it is watched: each write goes to
+// a new file of a name of its own beside it, then renamed over it (a rename alone would not
+// do: the kernel folds equal events in a row into one).
+class ProfileWrites {
+public:
+  explicit ProfileWrites(const fs::path& folder)
+    : m_Watch(inotify_init1(IN_NONBLOCK)), m_Added(inotify_add_watch(m_Watch, folder.c_str(), IN_CREATE))
+  {
+  }
+  ~ProfileWrites() { close(m_Watch); }
+  ProfileWrites(const ProfileWrites&) = delete;
+  ProfileWrites& operator=(const ProfileWrites&) = delete;
+  bool Watching() const { return m_Watch >= 0 && m_Added >= 0; }
+  int Count() const
+  {
+    const std::string profile = "Strataview.ini.";
+    int count = 0;
+    alignas(inotify_event) char events[16384];
+    for (ssize_t got; (got = read(m_Watch, events, sizeof events)) > 0;)
+      for (const char* at = events; at < events + got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        const std::string name = event->len > 0 ? event->name : "";
+        count += name.rfind(profile, 0) == 0 && name != profile + "lock";
+        at += sizeof(inotify_event) + event->len;
+      }
+    return count;
+  }
+
+private:
+  const int m_Watch;
+  const int m_Added;
+};
+
+// Opening a scan hands the panes the stored mouse mode, layout and toggles again, each of
+// which stores its setting: the profile is written once with all of them, not once for each
+// (each write syncs the file to the disk twice), and holds the same settings as before.
+TEST_F(ViewShowsSettingsTest, OpeningAScanWritesTheProfileOnceWithTheSettingsHandedOver)
+{
+  const fixtures::DemoView demo(fixtures::DemoViewOptions().SizeView().CountDialogs().Stored(
+      {{"Mouse", "Zoom"}, {"ShowGuideLines", "0"}, {"Show3DOCTXY", "1"}}));
+  const fs::path folder = demo.Profile().Path() / "Local AppWizard-Generated Applications";
+  const ProfileWrites writes(folder);
+  ASSERT_TRUE(writes.Watching());
+  ASSERT_TRUE(demo.OpenFolder(Folder()));
+  EXPECT_EQ(writes.Count(), 1);
+  const QSettings written(QString::fromStdString((folder / "Strataview.ini").string()), QSettings::IniFormat);
+  const QString section = QStringLiteral("Setting/");
+  EXPECT_EQ(written.value(section + "Mouse").toString().toStdString(), "Zoom");
+  EXPECT_EQ(written.value(section + "ShowGuideLines").toString().toStdString(), "0");
+  EXPECT_EQ(written.value(section + "Show3DOCTXY").toString().toStdString(), "1");
 }
 
 // The buttons that need surfaces cannot be used without them, but still show the stored
