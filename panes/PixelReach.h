@@ -1,14 +1,16 @@
 #pragma once
 // Whether a triangle can colour a pixel of the viewport, from the transform OpenGL draws it
 // with. A filled triangle without multisampling sets only the pixels whose centres it covers;
-// one whose window rectangle holds no pixel centre of the viewport sets none, and leaving it
-// out of a draw changes nothing drawn, depth and stencil included. Seen edge-on, as from the
-// 3-D pane's first view, many cells of a surface are slivers between pixel centres.
+// one that covers no pixel centre of the viewport sets none, and leaving it out of a draw
+// changes nothing drawn, depth and stencil included. Seen edge-on, as from the 3-D pane's
+// first view, many cells of a surface are slivers between pixel centres.
 //
-// The test is conservative: the rectangle is widened by far more than the rounding between
+// The test is conservative: the triangle is widened by far more than the rounding between
 // these double-precision window coordinates and the rasteriser's own (single precision and
-// a fixed sub-pixel grid), and a triangle with a corner at or behind the eye's plane, which
-// clipping would cut, always counts as reaching.
+// a fixed sub-pixel grid); a triangle without area here, which the rasteriser's snapping may
+// give some, counts as covering the centres of its widened rectangle; one whose rectangle
+// holds many centres is not looked at closer and counts as reaching; and a triangle with a
+// corner at or behind the eye's plane, which clipping would cut, always counts as reaching.
 #include "panes/Scene3D.h"
 #include "panes/WindowTransform.h"
 
@@ -19,11 +21,13 @@ class PixelReach {
 public:
   explicit PixelReach(const WindowTransform& window) : m_Window(window) {}
 
-  // A point in window coordinates, as the range of pixel columns and rows whose centres lie
-  // within the margin of it (empty, from past to, where none does); `front` is false at or
-  // behind the eye's plane. A triangle's rectangle holds the centres from the least `from` of
-  // its corners to the largest `to`.
+  // A point in window coordinates (x, y), with the range of pixel columns and rows whose
+  // centres lie within the margin of it (empty, from past to, where none does); `front` is
+  // false at or behind the eye's plane. A triangle's rectangle holds the centres from the
+  // least `from` of its corners to the largest `to`.
   struct WindowPoint {
+    double x = 0.0;
+    double y = 0.0;
     int fromX = 0;
     int toX = 0;
     int fromY = 0;
@@ -37,6 +41,8 @@ public:
     if (!at.valid)
       return {};
     WindowPoint out;
+    out.x = at.x;
+    out.y = at.y;
     CentresAround(at.x, out.fromX, out.toX);
     CentresAround(at.y, out.fromY, out.toY);
     out.front = true;
@@ -53,7 +59,7 @@ public:
     const int toX = std::min(largest(a.toX, b.toX, c.toX), viewport[0] + viewport[2] - 1);
     const int fromY = std::max(least(a.fromY, b.fromY, c.fromY), viewport[1]);
     const int toY = std::min(largest(a.toY, b.toY, c.toY), viewport[1] + viewport[3] - 1);
-    return fromX <= toX && fromY <= toY;
+    return fromX <= toX && fromY <= toY && CoversACentre(a, b, c, {fromX, toX, fromY, toY});
   }
 
 private:
@@ -62,6 +68,14 @@ private:
   static constexpr double kMargin = 1.0 / 16.0;
   // Window coordinates as far out as this are kept there, so that they convert to int.
   static constexpr double kFarOut = 1e9;
+  // A rectangle of more centres than this is taken as covered without looking closer: a
+  // triangle that large mostly is.
+  static constexpr long kMostCentresLookedAt = 16;
+
+  // Whether a pixel centre of the rectangle (columns from, to, rows from, to) lies in the
+  // triangle widened by the margin.
+  static bool CoversACentre(const WindowPoint& a, const WindowPoint& b, const WindowPoint& c,
+                            const std::array<int, 4>& centres);
 
   // The pixels k whose centre k + 0.5 lies within the margin of `at`: from the first to the
   // last. The integer part of a value within int's range, stepped by one where the cut went
