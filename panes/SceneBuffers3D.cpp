@@ -15,8 +15,9 @@ constexpr GLsizei kVertexStride = kFloatsPerVertex * sizeof(float);
 constexpr size_t kIndicesPerCell = 6;
 // More materials than this in one surface's cells come from the projection's colours.
 constexpr size_t kMaxCellMaterials = 8;
-// A surface draw this large goes to the rasteriser at once.
-constexpr size_t kCellsWorthAFlush = 1 << 15;
+// A surface draw this large goes to the rasteriser at once: about a third of the cells of a
+// surface seen edge-on at 512 x 128 that cover a pixel centre.
+constexpr size_t kCellsWorthAFlush = 1 << 13;
 constexpr size_t kMeshBlock = 4096;  // triangles built and uploaded at a time
 
 // A buffer bound for an upload, and no buffer bound after it: client-side arrays drawn
