@@ -965,7 +965,8 @@ void SceneBuffers3D::DrawMesh(const Scene3D& scene, bool vessel)
 // The mesh's triangles, as its buffer holds them, that can reach a pixel.
 void SceneBuffers3D::DrawReachingMeshTriangles(const Scene3D& scene, const float* source, size_t triangles)
 {
-  std::vector<GLuint> indices;
+  std::vector<GLuint>& indices = m_CellIndices;
+  indices.clear();
   for (size_t t = 0; t < triangles; ++t) {
     const float* v = source + 9 * t;
     const auto at = [&](int corner) {

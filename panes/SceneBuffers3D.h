@@ -189,8 +189,8 @@ private:
   GLuint m_ReachingIndices = 0;  // the triangles of a surface that can reach a pixel
   std::vector<std::vector<GLuint>> m_ReachLists;  // room for their lists, kept between surfaces
   size_t m_TrianglesLeftOut = 0;
-  // Room for the index lists of a step's cells and the buffer index lists are uploaded from,
-  // kept between the surfaces and the steps.
+  // Room for the index lists of a step's cells and the buffer index lists (and a mesh's
+  // reaching triangles) are uploaded from, kept between the surfaces and the steps.
   std::vector<std::vector<GLuint>> m_CellLists;
   std::vector<GLuint> m_CellIndices;
   GLuint m_GreyTable = 0;
