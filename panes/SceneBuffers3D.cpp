@@ -15,8 +15,8 @@ constexpr GLsizei kVertexStride = kFloatsPerVertex * sizeof(float);
 constexpr size_t kIndicesPerCell = 6;
 // More materials than this in one surface's cells come from the projection's colours.
 constexpr size_t kMaxCellMaterials = 8;
-// A surface draw this large goes to the rasteriser at once: about a third of the cells of a
-// surface seen edge-on at 512 x 128 that cover a pixel centre.
+// A surface draw this large goes to the rasteriser at once: less than a surface of a 512 x 128
+// scan seen edge-on still draws once its triangles between pixel centres are left out.
 constexpr size_t kCellsWorthAFlush = 1 << 13;
 constexpr size_t kMeshBlock = 4096;  // triangles built and uploaded at a time
 
