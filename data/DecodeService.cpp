@@ -105,7 +105,8 @@ bool ParseRequest(int argc, char** argv, DecodeRequest& request)
   if (*end != '\0')
     return false;
   request.parent = static_cast<pid_t>(std::strtol(argv[4], &end, 10));
-  return *end == '\0' && (request.kind == kScanRequest || request.kind == kImageRequest);
+  return *end == '\0' &&
+         (request.kind == kScanRequest || request.kind == kLabelsRequest || request.kind == kImageRequest);
 }
 
 bool EnterLimits(DecodeRequest& request)
@@ -149,18 +150,20 @@ int Serve(const DecodeRequest& request, const Decoders& decoders, const std::fun
   try {
     if (beforeRead)
       beforeRead();
-    record.result = request.kind == kScanRequest ? decoders.scan(request.path, record, dataPath)
-                                                 : decoders.image(request.path, record);
+    const VoxelUse use = request.kind == kLabelsRequest ? VoxelUse::Labels : VoxelUse::Scan;
+    record.result = request.kind == kImageRequest ? decoders.image(request.path, record)
+                                                  : decoders.scan(request.path, use, record, dataPath);
   } catch (const std::bad_alloc&) {
     g_OutOfMemory = true;
   }
   if (g_OutOfMemory) {
     ReportOutOfMemory(request.path, request.memoryBytes);
     // A picture has no code of its own for it; a volume has.
-    record.result = request.kind == kScanRequest ? kScanNoMemory : -1;
+    record.result = request.kind == kImageRequest ? -1 : kScanNoMemory;
   }
   if (record.result != 0) {
     record.sharedBytes = 0;
+    record.sparse = 0;
     record.extent = VoxelExtent();
     record.dataPathBytes = 0;
     dataPath.clear();
@@ -177,7 +180,7 @@ void ServeAndExit(int argc, char** argv, const Decoders& decoders)
 {
   DecodeRequest request;
   if (!ParseRequest(argc, argv, request) || !EnterLimits(request) ||
-      !(request.kind == kScanRequest ? bool(decoders.scan) : bool(decoders.image)))
+      !(request.kind == kImageRequest ? bool(decoders.image) : bool(decoders.scan)))
     ::_exit(2);
   readable::UseHandedOver(request.path, kInputFd);
   const char* fault = std::getenv(kFaultVariable);

@@ -10,8 +10,9 @@ int main(int argc, char** argv)
 {
   RunToolkitOnCallingThread();
   decoder::Decoders decoders;
-  decoders.scan = [](const std::string& path, decoder::DecodedRecord& record, std::string& dataPath) {
-    return decoder::DecodeVolume(path, record, dataPath, decoder::ReadToolkitVolume);
+  decoders.scan = [](const std::string& path, decoder::VoxelUse use, decoder::DecodedRecord& record,
+                       std::string& dataPath) {
+    return decoder::DecodeVolume(path, use, record, dataPath, decoder::ReadToolkitVolume);
   };
   decoder::ServeAndExit(argc, argv, decoders);
 }

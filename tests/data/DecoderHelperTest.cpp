@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -499,6 +500,71 @@ TEST(DecoderHelper, EveryImageKindArrivesAsTheProgramLoadsIt)
   for (const std::string& file : ImageFiles(dir)) {
     SCOPED_TRACE(file);
     ExpectSameImageThroughHelper(file);
+  }
+}
+
+// Decodes started ahead, side by side, arrive as reads one after another give them, with the
+// same results and lines, each taken by the read of its own file for its own use (the file is
+// checked once, when its decode starts); a file the program reads itself, or that fails its
+// checks, is left to its read. Decodes whose results nobody takes are stopped with the object
+// that started them, leaving no process and no scratch folder behind.
+TEST(DecoderHelper, DecodesStartedAheadArriveAsReadsOneAfterAnother)
+{
+  const TempDir dir, pictures, temporary;
+  const std::vector<std::string> scans = ScanFiles(dir);
+  const std::vector<std::string> images = ImageFiles(pictures);
+  const fixtures::ScopedDecoder helper;
+  std::vector<Read> expected;
+  std::vector<std::vector<unsigned short>> expectedVoxels;
+  for (const std::string& path : scans)
+    for (const auto read : {ReadScan, ReadLabels}) {
+      LOCTVolume volume;
+      expected.push_back(read(volume, path));
+      expectedVoxels.push_back(VoxelsOf(volume));
+    }
+
+  const char* previous = std::getenv("TMPDIR");
+  const std::string restore = previous ? previous : "";
+  ::setenv("TMPDIR", temporary.Path().c_str(), 1);
+  std::map<std::string, int> checks;
+  decoder::SetAfterCheck([&](const std::string& path) { ++checks[path]; });
+  {
+    decoder::DecodesAhead ahead;
+    for (const std::string& path : scans) {
+      ahead.StartVolume(path, decoder::VoxelUse::Scan);
+      ahead.StartVolume(path, decoder::VoxelUse::Labels);
+    }
+    for (const std::string& path : images)
+      ahead.StartImage(path);
+    // Never taken: stopped with the object.
+    ahead.StartVolume(scans.front(), decoder::VoxelUse::Scan);
+    size_t next = 0;
+    for (const std::string& path : scans)
+      for (const auto read : {ReadScan, ReadLabels}) {
+        SCOPED_TRACE(path);
+        LOCTVolume volume;
+        const Read got = read(volume, path);
+        EXPECT_EQ(got.result, expected[next].result);
+        EXPECT_EQ(got.out, expected[next].out);
+        EXPECT_TRUE(VoxelsOf(volume) == expectedVoxels[next]);
+        ++next;
+      }
+    for (const std::string& path : images) {
+      SCOPED_TRACE(path);
+      ExpectSameImageThroughHelper(path);
+    }
+    EXPECT_FALSE(fs::is_empty(temporary.Path()));
+  }
+  decoder::SetAfterCheck(nullptr);
+  previous ? ::setenv("TMPDIR", restore.c_str(), 1) : ::unsetenv("TMPDIR");
+  EXPECT_FALSE(AnyChildLeft());
+  EXPECT_TRUE(fs::is_empty(temporary.Path()));
+  // Checked when started, and not again at the read; the program's own formats and a file
+  // that cannot be opened are checked at their reads.
+  for (const std::string& path : scans) {
+    SCOPED_TRACE(path);
+    const bool readHere = path.find(".vol") != std::string::npos || path.find(".fds") != std::string::npos;
+    EXPECT_EQ(checks[path], readHere || !fs::exists(path) ? 0 : path == scans.front() ? 3 : 2);
   }
 }
 
