@@ -22,6 +22,8 @@ constexpr int kFolderFd = 6;  // a folder the program made for names the toolkit
 constexpr const char* kScanRequest = "scan";
 constexpr const char* kLabelsRequest = "labels";
 constexpr const char* kImageRequest = "image";
+// A label mesh's cache file (text of our own), parsed while the program reads other files.
+constexpr const char* kMeshRequest = "mesh";
 
 // What a volume is read for.
 enum class VoxelUse { Scan, Labels };
@@ -48,6 +50,11 @@ struct DecodedRecord {
   int32_t bitsPerPixel = 0;
   int32_t fileType = -1;
   uint32_t planes = 0;  // which pixel planes follow each other in the shared file
+  // A mesh cache: its points' millimetre values, then its triangles' vertex numbers (32 bits
+  // each) in the shared file, and the bytes of the file parsed.
+  uint64_t meshPoints = 0;
+  uint64_t meshIndices = 0;
+  uint64_t fileBytes = 0;
   // Bytes of the shared file that hold the voxels or planes.
   uint64_t sharedBytes = 0;
   // Labels only: the shared file holds only the pages with a voxel that is not 0; the others

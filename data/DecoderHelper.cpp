@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -178,22 +179,6 @@ MemoryMapping MapExactly(const FileDescriptor& shared, uint64_t bytes)
   return MemoryMapping::Map(shared.Get(), bytes, true);
 }
 
-// Reads `bytes` bytes at `offset` of the file into `into`; false when they are not all there.
-bool ReadFully(int fd, char* into, uint64_t bytes, uint64_t offset)
-{
-  while (bytes > 0) {
-    const ssize_t n = ::pread(fd, into, bytes, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return false;
-    into += n;
-    offset += uint64_t(n);
-    bytes -= uint64_t(n);
-  }
-  return true;
-}
-
 // The shared file's voxels, when it holds exactly `bytes` bytes of which only the pages with
 // a label are written (the others are holes), copied into memory of this process's own: only
 // those pages are taken, and the rest read as 0 without holding memory, as labels the program
@@ -218,7 +203,7 @@ MemoryMapping CopyWrittenPages(const FileDescriptor& shared, uint64_t bytes)
       return MemoryMapping();
     }
     const uint64_t end = std::min<uint64_t>(uint64_t(hole), bytes);
-    if (!ReadFully(shared.Get(), into + data, end - uint64_t(data), uint64_t(data))) {
+    if (!readable::ReadAt(shared, into + data, end - uint64_t(data), uint64_t(data))) {
       errno = 0;
       return MemoryMapping();
     }
@@ -366,6 +351,12 @@ void DecodesAhead::StartImage(const std::string& path)
     Start(std::make_unique<PendingDecode>(ImageHelper(), kImageRequest, path));
 }
 
+void DecodesAhead::StartMeshCache(const std::string& path)
+{
+  if (Isolated())
+    Start(std::make_unique<PendingDecode>(VolumeHelper(), kMeshRequest, path));
+}
+
 void DecodesAhead::Start(std::unique_ptr<PendingDecode> decode)
 {
   bool noMemory = false;
@@ -508,6 +499,38 @@ int LoadImage(LImage2D& image, const std::string& path)
     return HandOverFailed(path);
   }
   return 0;
+}
+
+bool TakeMeshCache(const std::string& path, uint64_t largest, std::vector<float>& millimetres,
+                   std::vector<int32_t>& indices)
+{
+  const std::unique_ptr<PendingDecode> decode = DecodesAhead::Take(VolumeHelper(), kMeshRequest, path);
+  if (!decode)
+    return false;
+  const auto quiet = [](std::string_view) {};
+  const HelperEnd end = decode->run->Finish(TimeLimit(path), {quiet, quiet});
+  DecodedRecord record;
+  std::string dataPath;
+  if (end.kind != HelperEnd::Kind::Exited || end.code != 0 || !TakeResult(end.result, record, dataPath) ||
+      record.result != 0 || !dataPath.empty() || record.fileBytes > largest)
+    return false;
+  // Vertex numbers are 32-bit; the sizes must account for the shared file exactly.
+  const uint64_t points = record.meshPoints, count = record.meshIndices;
+  if (points > uint64_t(INT32_MAX) || count % 3 != 0 || count > (uint64_t(1) << 40) ||
+      record.sharedBytes != points * 3 * sizeof(float) + count * sizeof(int32_t))
+    return false;
+  const MemoryMapping mapping = MapExactly(decode->shared, record.sharedBytes);
+  if (record.sharedBytes > 0 && !mapping.Data())
+    return false;
+  const auto* bytes = static_cast<const char*>(mapping.Data());
+  millimetres.resize(points * 3);
+  indices.resize(count);
+  if (record.sharedBytes > 0) {
+    std::memcpy(millimetres.data(), bytes, millimetres.size() * sizeof(float));
+    std::memcpy(indices.data(), bytes + millimetres.size() * sizeof(float), count * sizeof(int32_t));
+  }
+  return std::all_of(millimetres.begin(), millimetres.end(), [](float v) { return std::isfinite(v); }) &&
+         std::all_of(indices.begin(), indices.end(), [&](int32_t i) { return i >= 0 && uint64_t(i) < points; });
 }
 
 }  // namespace decoder

@@ -74,6 +74,8 @@ public:
   // when they come to them), or a picture.
   void StartVolume(const std::string& path, VoxelUse use);
   void StartImage(const std::string& path);
+  // A label mesh's cache file, parsed by the volume helper (see TakeMeshCache).
+  void StartMeshCache(const std::string& path);
 
   // The reads' side: the decode of `path` by `helper` for the request `kind`, taken from
   // the decodes alive; none when there is none.
@@ -92,5 +94,13 @@ private:
 [[nodiscard]] int ReadScan(LOCTVolume& volume, const std::string& path, ScanRoute route,
                            VoxelUse use = VoxelUse::Scan);
 [[nodiscard]] int LoadImage(LImage2D& image, const std::string& path);
+
+// The points (millimetre values) and vertex numbers of the mesh cache at `path` as a helper
+// started ahead parsed them, when it did, from a file of at most `largest` bytes, and they
+// make a mesh; false otherwise (nothing started, the helper failed, the file was larger, or
+// what it handed over is no mesh), and the caller reads the file itself. Prints nothing, as
+// the cache's own reader does.
+[[nodiscard]] bool TakeMeshCache(const std::string& path, uint64_t largest, std::vector<float>& millimetres,
+                                 std::vector<int32_t>& indices);
 
 }  // namespace decoder

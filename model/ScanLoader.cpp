@@ -330,10 +330,12 @@ void ScanLoader::StartDecodesAhead(const StagedScan& staged, decoder::DecodesAhe
     for (int i = 0; i < std::min(paths.GetSize(), kFilesAheadPerKind); ++i) {
       // Taken before the read, as the loader takes it for a file it reads itself.
       m_StampsAhead[{kind, paths[i]}] = FileStamp::Take(savepaths::EditedFiles(kind, paths[i]));
-      if (kind == ResultKind::Vessel || kind == ResultKind::SEAD)
+      if (kind == ResultKind::Vessel || kind == ResultKind::SEAD) {
         ahead.StartVolume(paths[i], decoder::VoxelUse::Labels);
-      else
+        ahead.StartMeshCache(scanfolder::MeshCachePath(paths[i]));
+      } else {
         ahead.StartImage(paths[i]);
+      }
     }
   };
   startKind(results.proj.pathList, ResultKind::Proj);
