@@ -108,14 +108,16 @@ TEST(NumberText, PlainTokensReadAsTheFullConversionReadsThem)
     const auto full = std::from_chars(text.data(), text.data() + text.size(), expected);
     const bool whole = full.ec == std::errc() && full.ptr == text.data() + text.size();
     ASSERT_EQ(numtext::ParseFloatToken(text, value), whole);
-    if (whole)
+    if (whole) {
       ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << value << " " << expected;
+    }
     long long number = 0, expectedNumber = 0;
     const auto fullNumber = std::from_chars(text.data(), text.data() + text.size(), expectedNumber);
     const bool wholeNumber = fullNumber.ec == std::errc() && fullNumber.ptr == text.data() + text.size();
     ASSERT_EQ(numtext::ParseIntToken(text, number), wholeNumber);
-    if (wholeNumber)
+    if (wholeNumber) {
       ASSERT_EQ(number, expectedNumber);
+    }
   }
 }
 
