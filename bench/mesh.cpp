@@ -4,7 +4,9 @@
 // marching cubes, flying edges and smoother on the same volume. The count of labelled voxels
 // taken when labels are shown runs over the same labels as read, in fresh memory of the
 // program's own, with the look-up of the pages written and without it, each with the memory
-// the pass adds as the kernel counts it (VmRSS).
+// the pass adds as the kernel counts it (VmRSS). The mesh cache is read back beside a read of
+// its bytes alone.
+#include "data/BinaryReader.h"
 #include "data/LMesh.h"
 #include "data/LOCTVolume.h"
 #include "data/LabelLayer.h"
@@ -14,6 +16,9 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
 #include <sys/resource.h>
 #include <vector>
 
@@ -156,6 +161,48 @@ void Smooth(benchmark::State& state)
   ReportPeakMemory(state);
 }
 BENCHMARK(Smooth)->ArgName("passes")->Arg(5)->Unit(benchmark::kMillisecond);
+
+// The labels' smoothed mesh as the program caches it beside a label file, written once.
+const std::string& CacheFile()
+{
+  static const std::string path = [] {
+    const std::string file = (std::filesystem::temp_directory_path() / "strataview-bench-mesh.vtk").string();
+    LMesh mesh;
+    Prepare(mesh);
+    if (!mesh.Build(true, 5) || mesh.WriteVtk(file) != 0)
+      std::fprintf(stderr, "the mesh cache could not be written\n");
+    return file;
+  }();
+  return path;
+}
+
+// The mesh cache read back, as an open does, beside reading its bytes alone.
+void ReadCache(benchmark::State& state)
+{
+  const int size[3] = {kNx, kNy, kNz};
+  const float spacing[3] = {0.0117f, 0.0039f, 0.047f};
+  const std::string& file = CacheFile();
+  LMesh mesh;
+  for (auto _ : state)
+    if (mesh.ReadVtk(file, size, spacing, UINT64_MAX) != 0)
+      state.SkipWithError("the cache did not read");
+  state.counters["triangles"] = static_cast<double>(mesh.GetIndexCount() / 3);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * std::filesystem::file_size(file)));
+}
+BENCHMARK(ReadCache)->Unit(benchmark::kMillisecond);
+
+void ReadCacheBytes(benchmark::State& state)
+{
+  const std::string& file = CacheFile();
+  std::string bytes;
+  for (auto _ : state) {
+    if (!binary::ReadWholeFile(file, bytes))
+      state.SkipWithError("the cache did not read");
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * std::filesystem::file_size(file)));
+}
+BENCHMARK(ReadCacheBytes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -81,6 +81,31 @@ bool WriteAll(int fd, const void* data, size_t size)
   return true;
 }
 
+bool IsVolumeRequest(const std::string& kind)
+{
+  return kind == kScanRequest || kind == kLabelsRequest;
+}
+
+int Dispatch(const DecodeRequest& request, const Decoders& decoders, DecodedRecord& record, std::string& dataPath)
+{
+  if (request.kind == kImageRequest)
+    return decoders.image(request.path, record);
+  if (request.kind == kMeshRequest)
+    return decoders.mesh(request.path, record);
+  const VoxelUse use = request.kind == kLabelsRequest ? VoxelUse::Labels : VoxelUse::Scan;
+  return decoders.scan(request.path, use, record, dataPath);
+}
+
+// Whether the helper has a reader for the kind of request.
+bool Serves(const Decoders& decoders, const std::string& kind)
+{
+  if (kind == kImageRequest)
+    return bool(decoders.image);
+  if (kind == kMeshRequest)
+    return bool(decoders.mesh);
+  return bool(decoders.scan);
+}
+
 }  // namespace
 
 void ReportOutOfMemory(const std::string& path, uint64_t memoryBytes)
@@ -105,7 +130,8 @@ bool ParseRequest(int argc, char** argv, DecodeRequest& request)
   if (*end != '\0')
     return false;
   request.parent = static_cast<pid_t>(std::strtol(argv[4], &end, 10));
-  return *end == '\0' && (request.kind == kScanRequest || request.kind == kImageRequest);
+  return *end == '\0' && (request.kind == kScanRequest || request.kind == kLabelsRequest ||
+                           request.kind == kImageRequest || request.kind == kMeshRequest);
 }
 
 bool EnterLimits(DecodeRequest& request)
@@ -149,18 +175,18 @@ int Serve(const DecodeRequest& request, const Decoders& decoders, const std::fun
   try {
     if (beforeRead)
       beforeRead();
-    record.result = request.kind == kScanRequest ? decoders.scan(request.path, record, dataPath)
-                                                 : decoders.image(request.path, record);
+    record.result = Dispatch(request, decoders, record, dataPath);
   } catch (const std::bad_alloc&) {
     g_OutOfMemory = true;
   }
   if (g_OutOfMemory) {
     ReportOutOfMemory(request.path, request.memoryBytes);
-    // A picture has no code of its own for it; a volume has.
-    record.result = request.kind == kScanRequest ? kScanNoMemory : -1;
+    // A volume has a code of its own for it; a picture and a mesh cache have not.
+    record.result = IsVolumeRequest(request.kind) ? kScanNoMemory : -1;
   }
   if (record.result != 0) {
     record.sharedBytes = 0;
+    record.sparse = 0;
     record.extent = VoxelExtent();
     record.dataPathBytes = 0;
     dataPath.clear();
@@ -177,7 +203,7 @@ void ServeAndExit(int argc, char** argv, const Decoders& decoders)
 {
   DecodeRequest request;
   if (!ParseRequest(argc, argv, request) || !EnterLimits(request) ||
-      !(request.kind == kScanRequest ? bool(decoders.scan) : bool(decoders.image)))
+      !Serves(decoders, request.kind))
     ::_exit(2);
   readable::UseHandedOver(request.path, kInputFd);
   const char* fault = std::getenv(kFaultVariable);

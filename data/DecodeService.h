@@ -12,7 +12,7 @@
 namespace decoder {
 
 struct DecodeRequest {
-  std::string kind;  // kScanRequest or kImageRequest
+  std::string kind;  // kScanRequest, kLabelsRequest, kImageRequest or kMeshRequest
   std::string path;
   uint64_t memoryBytes = 0;  // how far the helper's address space may grow
   pid_t parent = 0;          // the program; the helper does not outlive it
@@ -33,9 +33,11 @@ void ReportOutOfMemory(const std::string& path, uint64_t memoryBytes);
 // How a helper reads each kind of request; a kind without a reader is not served.
 struct Decoders {
   // A scan or label volume, into the record and the shared file or as a data file's path.
-  std::function<int(const std::string& path, DecodedRecord& record, std::string& dataPath)> scan;
+  std::function<int(const std::string& path, VoxelUse use, DecodedRecord& record, std::string& dataPath)> scan;
   // A 2-D picture, into the record and the shared file.
   std::function<int(const std::string& path, DecodedRecord& record)> image;
+  // A label mesh's cache file, into the record and the shared file.
+  std::function<int(const std::string& path, DecodedRecord& record)> mesh;
 };
 
 // Reads the file, writes the result record and the voxels or planes, and returns the exit

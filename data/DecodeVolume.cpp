@@ -7,22 +7,14 @@
 #include "data/ScanRoute.h"
 #include "data/ToolkitInput.h"
 
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
+#include <new>
 #include <unistd.h>
 
 namespace decoder {
 
 namespace {
-
-// The route LOCTVolume::ReadScanFile takes for the file.
-ScanRoute RouteOf(const std::string& path)
-{
-  std::error_code error;
-  const uintmax_t size = std::filesystem::file_size(readable::NameToOpen(path), error);
-  return ClassifyScanPath(path, error ? 0 : uint64_t(size));
-}
 
 // Puts `bytes` bytes into the shared file, unless the reader decoded into it already.
 bool Share(const void* data, size_t bytes)
@@ -69,26 +61,38 @@ bool ShareVolume(const LOCTVolume& volume, DecodedRecord& record)
          Share(volume.Voxels(), record.sharedBytes);
 }
 
-// The voxels of a stretch in a compressed stream's content, inflated into the shared file.
-bool InflateIntoShared(readable::ReadableFile file, const std::string& path, DecodedRecord& record)
+// The voxels of the stretch put into the shared file: inflated from a compressed stream, or,
+// for labels, read with only the voxels that are not 0 written, so that the shared file holds
+// only the pages that have any (the others stay holes, which read as 0).
+bool ReadIntoShared(readable::ReadableFile file, const std::string& path, DecodedRecord& record)
 {
   const uint64_t bytes = record.extent.count * sizeof(uint16_t);
   if (::ftruncate(kSharedFd, static_cast<off_t>(bytes)) != 0)
     return false;
+  errno = 0;
   const MemoryMapping mapping = MemoryMapping::Map(kSharedFd, bytes, false);
-  if (!mapping.Data() || !InflateVoxelExtent(std::move(file), path, record.extent, static_cast<uint16_t*>(mapping.Data())))
+  // Room the helper may not take ends as any allocation beyond its limit does.
+  if (!mapping.Data() && errno == ENOMEM)
+    throw std::bad_alloc();
+  if (!mapping.Data())
+    return false;
+  auto* voxels = static_cast<uint16_t*>(mapping.Data());
+  const bool compressed = record.extent.compressed != 0;
+  if (compressed ? !InflateVoxelExtent(std::move(file), path, record.extent, voxels)
+                 : !ReadVoxelExtent(std::move(file), path, record.extent, voxels, VoxelWrites::NonZero))
     return false;
   record.sharedBytes = bytes;
+  record.sparse = compressed ? 0 : 1;
   record.extent = VoxelExtent();
   return true;
 }
 
-// A MetaImage, NIfTI or Analyze volume whose voxels lie as one stretch of one data file: its header in
-// the record and the stretch for the program to read (inflated into the shared file here,
-// when the file is compressed). kNoVoxelExtent for every other file.
-int DescribeStretch(const std::string& path, DecodedRecord& record, std::string& dataPath)
+// A MetaImage, NIfTI or Analyze volume whose voxels lie as one stretch of one data file: its
+// header in the record and the stretch for the program to read (read here into the shared
+// file, when the file is compressed or holds labels). kNoVoxelExtent for every other file.
+int DescribeStretch(const std::string& path, VoxelUse use, DecodedRecord& record, std::string& dataPath)
 {
-  const ScanRoute route = RouteOf(path);
+  const ScanRoute route = RouteOfFile(path);
   if (route != ScanRoute::MetaImage && route != ScanRoute::NIfTI && route != ScanRoute::Analyze)
     return kNoVoxelExtent;
   LOCTVolume header;
@@ -98,23 +102,24 @@ int DescribeStretch(const std::string& path, DecodedRecord& record, std::string&
   if (described != kScanOk)
     return described;
   RecordFields(header, record);
-  if (!record.extent.compressed) {
+  if (!record.extent.compressed && use == VoxelUse::Scan) {
     record.dataPathBytes = static_cast<uint32_t>(dataPath.size());
     return kScanOk;
   }
-  // Inflated here, the voxels come in the shared file: the record names no data file.
-  const std::string inflatedPath = dataPath.empty() ? path : DataFilePath(path, dataPath);
+  // Read here, the voxels come in the shared file: the record names no data file.
+  const std::string readPath = dataPath.empty() ? path : DataFilePath(path, dataPath);
   dataPath.clear();
-  return InflateIntoShared(std::move(dataFile), inflatedPath, record) ? kScanOk : kScanOpenFailed;
+  return ReadIntoShared(std::move(dataFile), readPath, record) ? kScanOk : kScanOpenFailed;
 }
 
 }  // namespace
 
-int DecodeVolume(const std::string& path, DecodedRecord& record, std::string& dataPath, VolumeReader read)
+int DecodeVolume(const std::string& path, VoxelUse use, DecodedRecord& record, std::string& dataPath,
+                 VolumeReader read)
 {
   // Names the toolkit needs go into the folder the program made for them and removes.
   ToolkitInput::UseHandedFolder(kFolderFd);
-  if (const int described = DescribeStretch(path, record, dataPath); described != kNoVoxelExtent)
+  if (const int described = DescribeStretch(path, use, record, dataPath); described != kNoVoxelExtent)
     return described;
   MappedVoxels::ServeEveryImage();
   MappedVoxels::PlaceNextBufferIn(kSharedFd);
@@ -127,7 +132,7 @@ int DecodeVolume(const std::string& path, DecodedRecord& record, std::string& da
 
 int ReadToolkitVolume(LOCTVolume& volume, const std::string& path)
 {
-  const ScanFormat format = ToolkitVolumeFormat(RouteOf(path));
+  const ScanFormat format = ToolkitVolumeFormat(RouteOfFile(path));
   return format == FormatNA ? UnsupportedScan() : volume.ReadItkVolume(path, format);
 }
 

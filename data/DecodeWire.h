@@ -17,9 +17,16 @@ constexpr int kSharedFd = 4;  // the shared memory file that receives the voxels
 constexpr int kInputFd = 5;   // the file to decode, as the program opened and checked it
 constexpr int kFolderFd = 6;  // a folder the program made for names the toolkit needs and removes
 
-// The helper's first argument: what to decode.
+// The helper's first argument: what to decode. A scan's voxels fill all of it; labels are
+// mostly 0, and only the voxels that are not 0 are written where they are read.
 constexpr const char* kScanRequest = "scan";
+constexpr const char* kLabelsRequest = "labels";
 constexpr const char* kImageRequest = "image";
+// A label mesh's cache file (text of our own), parsed while the program reads other files.
+constexpr const char* kMeshRequest = "mesh";
+
+// What a volume is read for.
+enum class VoxelUse { Scan, Labels };
 
 constexpr uint32_t kRecordMagic = 0x32445653;  // "SVD2"
 
@@ -43,8 +50,16 @@ struct DecodedRecord {
   int32_t bitsPerPixel = 0;
   int32_t fileType = -1;
   uint32_t planes = 0;  // which pixel planes follow each other in the shared file
+  // A mesh cache: its points' millimetre values, then its triangles' vertex numbers (32 bits
+  // each) in the shared file, and the bytes of the file parsed.
+  uint64_t meshPoints = 0;
+  uint64_t meshIndices = 0;
+  uint64_t fileBytes = 0;
   // Bytes of the shared file that hold the voxels or planes.
   uint64_t sharedBytes = 0;
+  // Labels only: the shared file holds only the pages with a voxel that is not 0; the others
+  // are holes, which read as 0.
+  uint32_t sparse = 0;
   // The voxels' stretch of a data file, when they come that way (sharedBytes is then 0), and
   // the bytes of the data file's name that follow the record: the name as the header gives
   // it, opened beneath the header's folder; none for the header file itself.

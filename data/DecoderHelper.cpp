@@ -13,7 +13,9 @@
 #include "data/ScratchFolder.h"
 #include "data/VoxelExtent.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -91,39 +93,76 @@ bool TakeResult(const std::string& result, DecodedRecord& record, std::string& d
          dataPath.find('\0') == std::string::npos;
 }
 
+}  // namespace
+
+// One file's decode, from the program's checks of the file to the helper's result.
+struct PendingDecode {
+  PendingDecode(std::string helperPath, std::string requestKind, std::string filePath)
+      : helper(std::move(helperPath)), kind(std::move(requestKind)), path(std::move(filePath))
+  {
+  }
+  const std::string helper;
+  const std::string kind;
+  const std::string path;
+  FileDescriptor shared;  // the shared file that receives the voxels or planes
+  // Names the helper needs go where this process removes them, however the helper ends: the
+  // folder goes only after the helper, which is stopped first.
+  ScratchFolder folder;
+  std::unique_ptr<RunningHelper> run;
+};
+
+namespace {
+
+// Checks the file and starts the helper on it; false when the file is refused or the shared
+// file cannot be made, after the lines that say why when `report` (with `noMemory` set when
+// memory for the shared file could not be had).
+bool Begin(PendingDecode& decode, bool report, bool& noMemory)
+{
+  // A pipe or a folder under the name is refused here, at once, rather than holding the
+  // helper until its time runs out. The helper reads the file opened here, so that a name
+  // swapped after this check cannot give it another file, or a pipe to wait on.
+  const readable::ReadableFile file = readable::Open(decode.path);
+  if (!file.IsOpen()) {
+    if (report)
+      readable::ReportRefusal(decode.path, file);
+    return false;
+  }
+  if (g_AfterCheck)
+    g_AfterCheck(decode.path);
+  decode.shared = FileDescriptor(::memfd_create("strataview-decoded", MFD_CLOEXEC));
+  if (!decode.shared.IsOpen()) {
+    noMemory = errno == ENOMEM;
+    if (report)
+      diag::Error(std::string("No shared memory for the decoder: ") + std::strerror(errno));
+    return false;
+  }
+  std::vector<std::string> argv = {decode.helper};
+  for (std::string& argument : RequestArguments({decode.kind, decode.path, g_Limits.memoryBytes, ::getpid()}))
+    argv.push_back(std::move(argument));
+  std::vector<HandedFd> handed = {{decode.shared.Get(), kSharedFd}, {file.descriptor.Get(), kInputFd}};
+  if (decode.folder.IsOpen())
+    handed.push_back({decode.folder.Descriptor().Get(), kFolderFd});
+  decode.run = std::make_unique<RunningHelper>(argv, kResultFd, handed);
+  return true;
+}
+
 // The helper's result: true with the record, the shared file holding the voxels or planes
 // and the path of a data file to read them from, or false after an "Error: " line, with
-// `noMemory` set when memory for the shared file or the helper's start could not be had.
+// `noMemory` set when memory for the shared file or the helper's start could not be had. The
+// decode is taken from those started ahead when it is there.
 bool Decode(const std::string& helper, const char* kind, const std::string& path, DecodedRecord& record,
             FileDescriptor& shared, std::string& dataPath, bool& noMemory)
 {
   noMemory = false;
-  // A pipe or a folder under the name is refused here, at once, rather than holding the
-  // helper until its time runs out. The helper reads the file opened here, so that a name
-  // swapped after this check cannot give it another file, or a pipe to wait on.
-  const readable::ReadableFile file = readable::Open(path);
-  if (!file.IsOpen()) {
-    readable::ReportRefusal(path, file);
-    return false;
+  std::unique_ptr<PendingDecode> decode = DecodesAhead::Take(helper, kind, path);
+  if (!decode) {
+    decode = std::make_unique<PendingDecode>(helper, kind, path);
+    if (!Begin(*decode, true, noMemory))
+      return false;
   }
-  if (g_AfterCheck)
-    g_AfterCheck(path);
-  shared = FileDescriptor(::memfd_create("strataview-decoded", MFD_CLOEXEC));
-  if (!shared.IsOpen()) {
-    noMemory = errno == ENOMEM;
-    diag::Error(std::string("No shared memory for the decoder: ") + std::strerror(errno));
-    return false;
-  }
-  std::vector<std::string> argv = {helper};
-  for (std::string& argument : RequestArguments({kind, path, g_Limits.memoryBytes, ::getpid()}))
-    argv.push_back(std::move(argument));
   const std::chrono::milliseconds limit = TimeLimit(path);
-  // Names the helper needs go where this process removes them, however the helper ends.
-  const ScratchFolder folder;
-  std::vector<HandedFd> handed = {{shared.Get(), kSharedFd}, {file.descriptor.Get(), kInputFd}};
-  if (folder.IsOpen())
-    handed.push_back({folder.Descriptor().Get(), kFolderFd});
-  const HelperEnd end = RunHelper(argv, kResultFd, handed, limit, {diag::PrintLine, diag::RelayErrorLine});
+  const HelperEnd end = decode->run->Finish(limit, {diag::PrintLine, diag::RelayErrorLine});
+  shared = std::move(decode->shared);
   if (end.kind == HelperEnd::Kind::Exited && end.code == 0 && TakeResult(end.result, record, dataPath))
     return true;
   noMemory = end.kind == HelperEnd::Kind::NotStarted && (end.code == ENOMEM || end.code == EAGAIN);
@@ -138,6 +177,39 @@ MemoryMapping MapExactly(const FileDescriptor& shared, uint64_t bytes)
   if (bytes == 0 || ::fstat(shared.Get(), &status) != 0 || uint64_t(status.st_size) != bytes)
     return MemoryMapping();
   return MemoryMapping::Map(shared.Get(), bytes, true);
+}
+
+// The shared file's voxels, when it holds exactly `bytes` bytes of which only the pages with
+// a label are written (the others are holes), copied into memory of this process's own: only
+// those pages are taken, and the rest read as 0 without holding memory, as labels the program
+// reads itself do. An empty mapping when the file is not so, with errno ENOMEM when the memory
+// could not be had.
+MemoryMapping CopyWrittenPages(const FileDescriptor& shared, uint64_t bytes)
+{
+  struct stat status{};
+  if (bytes == 0 || ::fstat(shared.Get(), &status) != 0 || uint64_t(status.st_size) != bytes)
+    return MemoryMapping();
+  MemoryMapping voxels = MemoryMapping::Zeroed(bytes);
+  if (!voxels.Data())
+    return MemoryMapping();
+  char* const into = static_cast<char*>(voxels.Data());
+  for (off_t at = 0; uint64_t(at) < bytes;) {
+    const off_t data = ::lseek(shared.Get(), at, SEEK_DATA);
+    if (data < 0 && errno == ENXIO)
+      break;  // holes to the end
+    const off_t hole = data < 0 ? -1 : ::lseek(shared.Get(), data, SEEK_HOLE);
+    if (hole < 0 || hole <= data) {
+      errno = 0;
+      return MemoryMapping();
+    }
+    const uint64_t end = std::min<uint64_t>(uint64_t(hole), bytes);
+    if (!readable::ReadAt(shared, into + data, end - uint64_t(data), uint64_t(data))) {
+      errno = 0;
+      return MemoryMapping();
+    }
+    at = off_t(end);
+  }
+  return voxels;
 }
 
 int HandOverFailed(const std::string& path)
@@ -247,6 +319,68 @@ std::string HelperBeside(const char* name)
 
 }  // namespace
 
+namespace {
+
+// The decodes started ahead that are alive, innermost first.
+DecodesAhead* g_Ahead = nullptr;
+
+}  // namespace
+
+DecodesAhead::DecodesAhead() : m_Outer(g_Ahead)
+{
+  g_Ahead = this;
+}
+
+DecodesAhead::~DecodesAhead()
+{
+  g_Ahead = m_Outer;
+}
+
+void DecodesAhead::StartVolume(const std::string& path, VoxelUse use)
+{
+  const ScanRoute route = RouteOfFile(path);
+  if (!DecodedByToolkit(route) || !Isolated())
+    return;
+  const std::string helper = ToolkitVolumeFormat(route) != FormatNA ? VolumeHelper() : g_Helper;
+  Start(std::make_unique<PendingDecode>(helper, use == VoxelUse::Labels ? kLabelsRequest : kScanRequest, path));
+}
+
+void DecodesAhead::StartImage(const std::string& path)
+{
+  if (Isolated())
+    Start(std::make_unique<PendingDecode>(ImageHelper(), kImageRequest, path));
+}
+
+void DecodesAhead::StartMeshCache(const std::string& path)
+{
+  if (Isolated())
+    Start(std::make_unique<PendingDecode>(VolumeHelper(), kMeshRequest, path));
+}
+
+void DecodesAhead::Start(std::unique_ptr<PendingDecode> decode)
+{
+  bool noMemory = false;
+  if (Begin(*decode, false, noMemory) && decode->run->Started())
+    m_Started.push_back(std::move(decode));
+}
+
+std::unique_ptr<PendingDecode> DecodesAhead::Take(const std::string& helper, const std::string& kind,
+                                                  const std::string& path)
+{
+  for (DecodesAhead* ahead = g_Ahead; ahead; ahead = ahead->m_Outer) {
+    auto& started = ahead->m_Started;
+    const auto found = std::find_if(started.begin(), started.end(), [&](const std::unique_ptr<PendingDecode>& decode) {
+      return decode->helper == helper && decode->kind == kind && decode->path == path;
+    });
+    if (found != started.end()) {
+      std::unique_ptr<PendingDecode> taken = std::move(*found);
+      started.erase(found);
+      return taken;
+    }
+  }
+  return nullptr;
+}
+
 std::string VolumeHelper()
 {
   return HelperBeside(kVolumeHelperName);
@@ -284,7 +418,8 @@ int ReadScan(LOCTVolume& volume, const std::string& path, ScanRoute route, Voxel
   std::string dataPath;
   const std::string helper = ToolkitVolumeFormat(route) != FormatNA ? VolumeHelper() : g_Helper;
   bool noMemory = false;
-  if (!Decode(helper, kScanRequest, path, record, shared, dataPath, noMemory))
+  const char* const kind = use == VoxelUse::Labels ? kLabelsRequest : kScanRequest;
+  if (!Decode(helper, kind, path, record, shared, dataPath, noMemory))
     return noMemory ? kScanNoMemory : kScanOpenFailed;
   if (record.result != kScanOk)
     return record.result;
@@ -294,7 +429,8 @@ int ReadScan(LOCTVolume& volume, const std::string& path, ScanRoute route, Voxel
   MemoryMapping mapping;
   if (record.extent.type == StoredType::None) {
     errno = 0;
-    mapping = MapExactly(shared, record.sharedBytes);
+    mapping = record.sparse != 0 && use == VoxelUse::Labels ? CopyWrittenPages(shared, record.sharedBytes)
+                                                            : MapExactly(shared, record.sharedBytes);
     if (!mapping.Data() && errno == ENOMEM) {
       diag::Error("No memory to map the voxels of " + path);
       return kScanNoMemory;
@@ -363,6 +499,38 @@ int LoadImage(LImage2D& image, const std::string& path)
     return HandOverFailed(path);
   }
   return 0;
+}
+
+bool TakeMeshCache(const std::string& path, uint64_t largest, std::vector<float>& millimetres,
+                   std::vector<int32_t>& indices)
+{
+  const std::unique_ptr<PendingDecode> decode = DecodesAhead::Take(VolumeHelper(), kMeshRequest, path);
+  if (!decode)
+    return false;
+  const auto quiet = [](std::string_view) {};
+  const HelperEnd end = decode->run->Finish(TimeLimit(path), {quiet, quiet});
+  DecodedRecord record;
+  std::string dataPath;
+  if (end.kind != HelperEnd::Kind::Exited || end.code != 0 || !TakeResult(end.result, record, dataPath) ||
+      record.result != 0 || !dataPath.empty() || record.fileBytes > largest)
+    return false;
+  // Vertex numbers are 32-bit; the sizes must account for the shared file exactly.
+  const uint64_t points = record.meshPoints, count = record.meshIndices;
+  if (points > uint64_t(INT32_MAX) || count % 3 != 0 || count > (uint64_t(1) << 40) ||
+      record.sharedBytes != points * 3 * sizeof(float) + count * sizeof(int32_t))
+    return false;
+  const MemoryMapping mapping = MapExactly(decode->shared, record.sharedBytes);
+  if (record.sharedBytes > 0 && !mapping.Data())
+    return false;
+  const auto* bytes = static_cast<const char*>(mapping.Data());
+  millimetres.resize(points * 3);
+  indices.resize(count);
+  if (record.sharedBytes > 0) {
+    std::memcpy(millimetres.data(), bytes, millimetres.size() * sizeof(float));
+    std::memcpy(indices.data(), bytes + millimetres.size() * sizeof(float), count * sizeof(int32_t));
+  }
+  return std::all_of(millimetres.begin(), millimetres.end(), [](float v) { return std::isfinite(v); }) &&
+         std::all_of(indices.begin(), indices.end(), [&](int32_t i) { return i >= 0 && uint64_t(i) < points; });
 }
 
 }  // namespace decoder

@@ -3,12 +3,15 @@
 // so that a decoder that crashes, hangs or claims all memory on a crafted file costs that
 // read, not the program: the read then fails as the file's error, with an "Error: " line
 // saying what happened. The helper runs the very readers the program would run itself.
+#include "data/DecodeWire.h"
 #include "data/ScanRoute.h"
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 class LOCTVolume;
 class LImage2D;
@@ -52,14 +55,52 @@ void SetBeforeVoxelRead(std::function<void(const std::string&)> hook);
 // opened and checked it and before the helper starts; none by default.
 void SetAfterCheck(std::function<void(const std::string&)> hook);
 
-// What a volume is read for: a scan, whose voxels fill all of it, or labels, mostly 0, of
-// which only the voxels that are not 0 are written where the program reads them itself.
-enum class VoxelUse { Scan, Labels };
+struct PendingDecode;
+
+// Decodes started before their reads, so that helpers decode files side by side while the
+// program does other work. While the object lives, a read of a file started here, for the
+// same use, takes the result of the helper started for it instead of starting one; the
+// helpers whose results were not taken are stopped with it. A file that fails the program's
+// checks, or whose helper cannot be started, is left to its read, which does it all and says
+// what went wrong.
+class DecodesAhead {
+public:
+  DecodesAhead();
+  ~DecodesAhead();
+  DecodesAhead(const DecodesAhead&) = delete;
+  DecodesAhead& operator=(const DecodesAhead&) = delete;
+
+  // A scan or label volume that a toolkit decodes (the program's own readers read theirs
+  // when they come to them), or a picture.
+  void StartVolume(const std::string& path, VoxelUse use);
+  void StartImage(const std::string& path);
+  // A label mesh's cache file, parsed by the volume helper (see TakeMeshCache).
+  void StartMeshCache(const std::string& path);
+
+  // The reads' side: the decode of `path` by `helper` for the request `kind`, taken from
+  // the decodes alive; none when there is none.
+  static std::unique_ptr<PendingDecode> Take(const std::string& helper, const std::string& kind,
+                                             const std::string& path);
+
+private:
+  void Start(std::unique_ptr<PendingDecode> decode);
+
+  std::vector<std::unique_ptr<PendingDecode>> m_Started;
+  DecodesAhead* m_Outer;
+};
 
 // The seams of LOCTVolume::ReadScanFile (ReadLabelFile) and LImage2D::Load: the same results
 // and lines as those readers, through the helper. A failed read leaves the volume as it was.
 [[nodiscard]] int ReadScan(LOCTVolume& volume, const std::string& path, ScanRoute route,
                            VoxelUse use = VoxelUse::Scan);
 [[nodiscard]] int LoadImage(LImage2D& image, const std::string& path);
+
+// The points (millimetre values) and vertex numbers of the mesh cache at `path` as a helper
+// started ahead parsed them, when it did, from a file of at most `largest` bytes, and they
+// make a mesh; false otherwise (nothing started, the helper failed, the file was larger, or
+// what it handed over is no mesh), and the caller reads the file itself. Prints nothing, as
+// the cache's own reader does.
+[[nodiscard]] bool TakeMeshCache(const std::string& path, uint64_t largest, std::vector<float>& millimetres,
+                                 std::vector<int32_t>& indices);
 
 }  // namespace decoder

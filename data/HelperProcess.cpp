@@ -82,75 +82,6 @@ int MillisecondsLeft(Clock::time_point deadline)
   return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 1 << 30));
 }
 
-// The running helper; killed (when still running) and reaped on every exit path.
-class Child {
-public:
-  // A descriptor for the process (Linux 5.3 on) wakes a wait at its end; without one the
-  // end is looked for every millisecond.
-  explicit Child(pid_t pid) : m_Pid(pid), m_PidFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))) {}
-  ~Child()
-  {
-    if (!m_Reaped) {
-      ::kill(m_Pid, SIGKILL);
-      Wait();
-    }
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  // Reaps the helper once it has ended, waiting for its end until the deadline; true then,
-  // with its status.
-  bool ReapBy(Clock::time_point deadline, int& status)
-  {
-    while (!TryReap(status)) {
-      const int left = MillisecondsLeft(deadline);
-      if (left == 0)
-        return false;
-      if (m_PidFd.IsOpen()) {
-        pollfd end{m_PidFd.Get(), POLLIN, 0};
-        (void)::poll(&end, 1, left);
-      } else {
-        const timespec pause{0, 1000000};
-        ::nanosleep(&pause, nullptr);
-      }
-    }
-    return true;
-  }
-  // Whether the helper has ended, leaving it to be reaped.
-  bool HasEnded()
-  {
-    siginfo_t info{};
-    return ::waitid(P_PID, id_t(m_Pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == m_Pid;
-  }
-  // Readable once the helper has ended; -1 where the system has no process descriptors.
-  int EndDescriptor() const { return m_PidFd.IsOpen() ? m_PidFd.Get() : -1; }
-  int Kill()
-  {
-    ::kill(m_Pid, SIGKILL);
-    return Wait();
-  }
-
-private:
-  bool TryReap(int& status)
-  {
-    const pid_t done = ::waitpid(m_Pid, &status, WNOHANG);
-    m_Reaped = done == m_Pid;
-    return m_Reaped;
-  }
-  int Wait()
-  {
-    int status = 0;
-    while (::waitpid(m_Pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    m_Reaped = true;
-    return status;
-  }
-
-  pid_t m_Pid;
-  FileDescriptor m_PidFd;
-  bool m_Reaped = false;
-};
-
 // The helper's standard output, handed over a complete line at a time.
 class LineSplitter {
 public:
@@ -241,26 +172,97 @@ HelperEnd Ended(int status)
 
 }  // namespace
 
-HelperEnd RunHelper(const std::vector<std::string>& argv, int resultFd, const std::vector<HandedFd>& handed,
-                    std::chrono::milliseconds timeout, const HelperLines& onLine)
+// The running helper; killed (when still running) and reaped on every exit path.
+class Child {
+public:
+  // A descriptor for the process (Linux 5.3 on) wakes a wait at its end; without one the
+  // end is looked for every millisecond.
+  explicit Child(pid_t pid) : m_Pid(pid), m_PidFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))) {}
+  ~Child()
+  {
+    if (!m_Reaped) {
+      ::kill(m_Pid, SIGKILL);
+      Wait();
+    }
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  // Reaps the helper once it has ended, waiting for its end until the deadline; true then,
+  // with its status.
+  bool ReapBy(Clock::time_point deadline, int& status)
+  {
+    while (!TryReap(status)) {
+      const int left = MillisecondsLeft(deadline);
+      if (left == 0)
+        return false;
+      if (m_PidFd.IsOpen()) {
+        pollfd end{m_PidFd.Get(), POLLIN, 0};
+        (void)::poll(&end, 1, left);
+      } else {
+        const timespec pause{0, 1000000};
+        ::nanosleep(&pause, nullptr);
+      }
+    }
+    return true;
+  }
+  // Whether the helper has ended, leaving it to be reaped.
+  bool HasEnded()
+  {
+    siginfo_t info{};
+    return ::waitid(P_PID, id_t(m_Pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == m_Pid;
+  }
+  // Readable once the helper has ended; -1 where the system has no process descriptors.
+  int EndDescriptor() const { return m_PidFd.IsOpen() ? m_PidFd.Get() : -1; }
+  int Kill()
+  {
+    ::kill(m_Pid, SIGKILL);
+    return Wait();
+  }
+
+private:
+  bool TryReap(int& status)
+  {
+    const pid_t done = ::waitpid(m_Pid, &status, WNOHANG);
+    m_Reaped = done == m_Pid;
+    return m_Reaped;
+  }
+  int Wait()
+  {
+    int status = 0;
+    while (::waitpid(m_Pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    m_Reaped = true;
+    return status;
+  }
+
+  pid_t m_Pid;
+  FileDescriptor m_PidFd;
+  bool m_Reaped = false;
+};
+
+
+RunningHelper::RunningHelper(const std::vector<std::string>& argv, int resultFd, const std::vector<HandedFd>& handed)
 {
-  HelperEnd notStarted;
   int outputPipe[2], errorPipe[2], resultPipe[2];
   if (::pipe2(outputPipe, O_CLOEXEC) != 0) {
-    notStarted.code = errno;
-    return notStarted;
+    m_NotStarted.code = errno;
+    return;
   }
-  FileDescriptor outputRead(outputPipe[0]), outputWrite(outputPipe[1]);
+  m_Output = FileDescriptor(outputPipe[0]);
+  FileDescriptor outputWrite(outputPipe[1]);
   if (::pipe2(errorPipe, O_CLOEXEC) != 0) {
-    notStarted.code = errno;
-    return notStarted;
+    m_NotStarted.code = errno;
+    return;
   }
-  FileDescriptor errorRead(errorPipe[0]), errorWrite(errorPipe[1]);
+  m_Error = FileDescriptor(errorPipe[0]);
+  FileDescriptor errorWrite(errorPipe[1]);
   if (::pipe2(resultPipe, O_CLOEXEC) != 0) {
-    notStarted.code = errno;
-    return notStarted;
+    m_NotStarted.code = errno;
+    return;
   }
-  FileDescriptor resultRead(resultPipe[0]), resultWrite(resultPipe[1]);
+  m_Result = FileDescriptor(resultPipe[0]);
+  FileDescriptor resultWrite(resultPipe[1]);
   // The child's copies, each above the fixed numbers, with the number it gets there.
   std::vector<FileDescriptor> copies;
   std::vector<std::pair<int, int>> mapping;
@@ -278,8 +280,8 @@ HelperEnd RunHelper(const std::vector<std::string>& argv, int resultFd, const st
   resultWrite.Reset();
   SpawnSetup setup;
   if (!raised || !setup.Prepare(mapping)) {
-    notStarted.code = errno ? errno : EINVAL;
-    return notStarted;
+    m_NotStarted.code = errno ? errno : EINVAL;
+    return;
   }
   std::vector<char*> args;
   for (const std::string& arg : argv)
@@ -287,19 +289,27 @@ HelperEnd RunHelper(const std::vector<std::string>& argv, int resultFd, const st
   args.push_back(nullptr);
   pid_t pid = 0;
   if (const int error = posix_spawn(&pid, args[0], setup.Actions(), setup.Attributes(), args.data(), environ)) {
-    notStarted.code = error;
-    return notStarted;
+    m_NotStarted.code = error;
+    return;
   }
-  Child child(pid);
-  // Only the helper holds the write ends now: end of file on all means it is ending.
-  copies.clear();
+  // Only the helper holds the write ends once `copies` is gone: end of file on all means it
+  // is ending.
+  m_Child = std::make_unique<Child>(pid);
+}
 
+RunningHelper::~RunningHelper() = default;
+
+HelperEnd RunningHelper::Finish(std::chrono::milliseconds timeout, const HelperLines& onLine)
+{
+  if (!m_Child)
+    return m_NotStarted;
+  Child& child = *m_Child;
   const Clock::time_point deadline = Clock::now() + timeout;
   LineSplitter lines(onLine.output), errorLines(onLine.error);
   std::string result;
-  HelperPipes pipes{{outputRead.Get(), [&](const char* data, size_t size) { lines.Add(data, size); }},
-                    {errorRead.Get(), [&](const char* data, size_t size) { errorLines.Add(data, size); }},
-                    {resultRead.Get(), [&](const char* data, size_t size) { result.append(data, size); }}};
+  HelperPipes pipes{{m_Output.Get(), [&](const char* data, size_t size) { lines.Add(data, size); }},
+                    {m_Error.Get(), [&](const char* data, size_t size) { errorLines.Add(data, size); }},
+                    {m_Result.Get(), [&](const char* data, size_t size) { result.append(data, size); }}};
   // The pipes are read until they are all at their end or the helper has ended, whichever is
   // first: a process the helper started (a sanitizer's symbolizer after a crash, say) may hold
   // a write end after the helper is gone. Once it has ended, all it wrote is in the pipes.

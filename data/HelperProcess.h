@@ -3,8 +3,11 @@
 // from an argument vector (no shell), standard input from /dev/null, its standard output and
 // standard error handed over line by line, a result pipe and the program's descriptors it
 // is given at fixed numbers. The helper is always reaped, also when it is killed.
+#include "data/FileDescriptor.h"
+
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,9 +38,32 @@ struct HandedFd {
   int target;
 };
 
-// argv[0] is the program's path. `resultFd` is the helper's descriptor for the result pipe;
-// `handed` are the program's descriptors the helper gets besides.
-HelperEnd RunHelper(const std::vector<std::string>& argv, int resultFd, const std::vector<HandedFd>& handed,
-                    std::chrono::milliseconds timeout, const HelperLines& onLine);
+class Child;
+
+// A helper started with posix_spawn; its end is waited for by Finish, so that the program
+// can go on with other work, or start other helpers, while it runs. A helper not finished
+// is killed and reaped with the object.
+class RunningHelper {
+public:
+  // argv[0] is the program's path. `resultFd` is the helper's descriptor for the result pipe;
+  // `handed` are the program's descriptors the helper gets besides (the helper holds copies:
+  // the program's own may be closed once this returns).
+  RunningHelper(const std::vector<std::string>& argv, int resultFd, const std::vector<HandedFd>& handed);
+  ~RunningHelper();
+  RunningHelper(const RunningHelper&) = delete;
+  RunningHelper& operator=(const RunningHelper&) = delete;
+
+  // Whether the helper runs; Finish tells why it does not.
+  bool Started() const { return m_Child != nullptr; }
+  // Hands on the helper's lines and waits for its end, at most `timeout` from now (counted
+  // from the wait: a helper that ended earlier is not held to the time the program spent
+  // meanwhile). Called once.
+  HelperEnd Finish(std::chrono::milliseconds timeout, const HelperLines& onLine);
+
+private:
+  HelperEnd m_NotStarted;
+  FileDescriptor m_Output, m_Error, m_Result;
+  std::unique_ptr<Child> m_Child;
+};
 
 }  // namespace decoder

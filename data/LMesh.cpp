@@ -18,14 +18,16 @@ class InsidePlane {
 public:
   InsidePlane(int nx, int ny) : m_Nx(static_cast<size_t>(nx)), m_Flags(m_Nx * ny), m_RowAny(ny) {}
 
-  // Voxels in pages that hold nothing but 0 are outside without being read.
+  // Voxels in pages that hold nothing but 0 are outside without being read. A row that had
+  // no inside voxel holds only 0 flags already (labels are mostly empty rows).
   void Fill(const unsigned short* plane, unsigned short threshold, const WrittenPages& written)
   {
     for (size_t y = 0; y < m_RowAny.size(); ++y) {
       uint8_t any = 0;
       uint8_t* flags = &m_Flags[y * m_Nx];
       const unsigned short* row = plane + y * m_Nx;
-      std::fill(flags, flags + m_Nx, uint8_t(0));
+      if (m_RowAny[y])
+        std::fill(flags, flags + m_Nx, uint8_t(0));
       written.ForEachWrittenRun(row, m_Nx, [&](size_t first, size_t last) {
         for (size_t x = first; x < last; ++x) {
           flags[x] = row[x] >= threshold ? 1 : 0;

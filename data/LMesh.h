@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class LMesh {
@@ -44,6 +45,9 @@ public:
                              writetarget::WriteOrigin origin = writetarget::WriteOrigin::kProgram) const;
   // The cache file's text: 0, or -1 when there is no memory for it.
   [[nodiscard]] int CacheText(std::string& text) const;
+  // The points (three millimetre values each, as the text holds them) and the triangles'
+  // vertex numbers of a cache file's text; false when it holds no valid triangle mesh.
+  static bool ParseCacheText(std::string_view text, std::vector<float>& millimetres, std::vector<int32_t>& indices);
 
   bool IsAllocated() const { return m_Allocated; }
   const float* GetTriangleVertices() const { return m_Corners.data(); }

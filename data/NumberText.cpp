@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -118,8 +120,73 @@ void AppendInt(std::string& out, long long value)
   out.append(buffer, result.ptr);
 }
 
+namespace {
+
+// Powers of ten a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// Most numbers in bulk text (a mesh cache, say) are plain: digits, with a point between
+// digits, and a sign at most. Such a token of up to 15 digits is a whole number a double
+// holds exactly, divided by an exact power of ten: one rounding to a double and one to a
+// float, which gives the float nearest the text's value, as from_chars does, unless the
+// double falls exactly halfway between two floats (only then can the first rounding decide
+// the second). False for every other token, and that one.
+bool ParsePlainFloat(std::string_view token, float& value)
+{
+  const bool negative = !token.empty() && token[0] == '-';
+  uint64_t whole = 0;
+  int digits = 0;
+  int decimals = -1;  // none before a point
+  for (size_t i = negative ? 1 : 0; i < token.size(); ++i) {
+    const char c = token[i];
+    if (c == '.' && decimals < 0 && digits > 0) {
+      decimals = 0;
+      continue;
+    }
+    const unsigned digit = static_cast<unsigned>(c - '0');
+    if (digit > 9 || ++digits > 15)
+      return false;
+    whole = whole * 10 + digit;
+    decimals += decimals >= 0 ? 1 : 0;
+  }
+  if (digits == 0 || decimals == 0)
+    return false;
+  const double exact = static_cast<double>(whole) / kExactPowersOfTen[decimals < 0 ? 0 : decimals];
+  // Halfway: the 29 bits a float does not keep are exactly one half of its last place. Every
+  // value here but 0 lies between 1e-15 and 1e15, where a float is normal.
+  uint64_t bits = 0;
+  std::memcpy(&bits, &exact, sizeof bits);
+  constexpr uint64_t kDropped = (uint64_t(1) << 29) - 1;
+  if ((bits & kDropped) == (uint64_t(1) << 28))
+    return false;
+  const float rounded = static_cast<float>(exact);
+  value = negative ? -rounded : rounded;
+  return true;
+}
+
+// Up to 18 digits alone: a value a long long holds.
+bool ParsePlainInt(std::string_view token, long long& value)
+{
+  if (token.empty() || token.size() > 18)
+    return false;
+  long long whole = 0;
+  for (const char c : token) {
+    const unsigned digit = static_cast<unsigned>(c - '0');
+    if (digit > 9)
+      return false;
+    whole = whole * 10 + digit;
+  }
+  value = whole;
+  return true;
+}
+
+}  // namespace
+
 bool ParseFloatToken(std::string_view token, float& value)
 {
+  if (ParsePlainFloat(token, value))
+    return true;
   token = WithoutPlus(token);
   const char* end = token.data() + token.size();
   const auto result = std::from_chars(token.data(), end, value);
@@ -128,6 +195,8 @@ bool ParseFloatToken(std::string_view token, float& value)
 
 bool ParseIntToken(std::string_view token, long long& value)
 {
+  if (ParsePlainInt(token, value))
+    return true;
   token = WithoutPlus(token);
   const char* end = token.data() + token.size();
   const auto result = std::from_chars(token.data(), end, value);

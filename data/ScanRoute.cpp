@@ -1,8 +1,12 @@
 #include "data/ScanRoute.h"
 
+#include "data/ReadableFile.h"
+
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <iterator>
+#include <system_error>
 
 namespace {
 
@@ -89,4 +93,11 @@ ScanFormat ToolkitVolumeFormat(ScanRoute route)
   case ScanRoute::TIFF: return FormatTIFF;
   default: return FormatNA;
   }
+}
+
+ScanRoute RouteOfFile(const std::string& path)
+{
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(readable::NameToOpen(path), error);
+  return ClassifyScanPath(path, error ? 0 : uint64_t(size));
 }

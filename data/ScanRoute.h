@@ -27,6 +27,9 @@ enum class ScanRoute {
 // folder name; a path without "." is unsupported.
 ScanRoute ClassifyScanPath(const std::string& path, uint64_t fileSize);
 
+// The route of the file at `path`, by its name and its size (0 when that cannot be had).
+ScanRoute RouteOfFile(const std::string& path);
+
 // Whether a toolkit (ITK, DCMTK) decodes the files of the route, rather than a reader of ours.
 bool DecodedByToolkit(ScanRoute route);
 

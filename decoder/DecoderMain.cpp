@@ -9,8 +9,9 @@ int main(int argc, char** argv)
 {
   RunToolkitOnCallingThread();
   decoder::Decoders decoders;
-  decoders.scan = [](const std::string& path, decoder::DecodedRecord& record, std::string& dataPath) {
-    return decoder::DecodeVolume(path, record, dataPath,
+  decoders.scan = [](const std::string& path, decoder::VoxelUse use, decoder::DecodedRecord& record,
+                       std::string& dataPath) {
+    return decoder::DecodeVolume(path, use, record, dataPath,
                                  [](LOCTVolume& volume, const std::string& file) { return volume.ReadScanFile(file); });
   };
   decoder::ServeAndExit(argc, argv, decoders);

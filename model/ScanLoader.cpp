@@ -28,6 +28,10 @@ namespace {
 // Markers and splines a scan without such a file can take.
 constexpr int kDefaultPointCapacity = 3000;
 
+// Files of a kind whose decode starts with the scan's: a folder has one of each, mostly; the
+// rest wait for their turn, so that the helpers running at once stay few.
+constexpr int kFilesAheadPerKind = 2;
+
 const char* const kOpenScanTask = "open the scan";
 
 // The message of a scan read that failed: memory that could not be had is not the file's fault.
@@ -298,12 +302,56 @@ void ScanLoader::StageScanFile(const std::string& path, StagedScan& staged)
 
 bool ScanLoader::RunLoaderChain(StagedScan& staged)
 {
+  // Helper processes decode the scan, the labels and the pictures side by side while this
+  // process reads the other files itself; each loader takes its files' results in its turn,
+  // so that the messages, and where the chain stops, are those of reading one after another.
+  decoder::DecodesAhead ahead;
+  StartDecodesAhead(staged, ahead);
   LResultSlots& results = *staged.results;
   LOCTVolume& scan = *staged.volume;
-  return LoadOCT(staged) && LoadRefSurf(results.refSurf, scan) && LoadSurfaces(results.surfaces, scan) &&
-         LoadProj(results.proj, scan) && LoadDisc(results.disc, scan) && LoadVessel(results.vessel, scan) &&
-         LoadSEAD(results.sead, scan) && LoadGridCenter(results.gridCenter, scan) &&
-         LoadMarkers(results.markers, scan) && LoadSplines(results.splines, scan);
+  const bool loaded = LoadOCT(staged) && LoadRefSurf(results.refSurf, scan) &&
+                      LoadSurfaces(results.surfaces, scan) && LoadProj(results.proj, scan) &&
+                      LoadDisc(results.disc, scan) && LoadVessel(results.vessel, scan) && LoadSEAD(results.sead, scan) &&
+                      LoadGridCenter(results.gridCenter, scan) && LoadMarkers(results.markers, scan) &&
+                      LoadSplines(results.splines, scan);
+  m_StampsAhead.clear();
+  return loaded;
+}
+
+void ScanLoader::StartDecodesAhead(const StagedScan& staged, decoder::DecodesAhead& ahead)
+{
+  m_StampsAhead.clear();
+  if (!staged.scanPath.empty())
+    ahead.StartVolume(staged.scanPath, decoder::VoxelUse::Scan);
+  const LResultSlots& results = *staged.results;
+  const auto startKind = [&](const CSortStringArray& list, ResultKind kind) {
+    CSortStringArray paths = list;
+    paths.SortNatural();
+    for (int i = 0; i < std::min(paths.GetSize(), kFilesAheadPerKind); ++i) {
+      // Taken before the read, as the loader takes it for a file it reads itself.
+      m_StampsAhead[{kind, paths[i]}] = FileStamp::Take(savepaths::EditedFiles(kind, paths[i]));
+      if (kind == ResultKind::Vessel || kind == ResultKind::SEAD) {
+        ahead.StartVolume(paths[i], decoder::VoxelUse::Labels);
+        ahead.StartMeshCache(scanfolder::MeshCachePath(paths[i]));
+      } else {
+        ahead.StartImage(paths[i]);
+      }
+    }
+  };
+  startKind(results.proj.pathList, ResultKind::Proj);
+  startKind(results.disc.pathList, ResultKind::Disc);
+  startKind(results.vessel.pathList, ResultKind::Vessel);
+  startKind(results.sead.pathList, ResultKind::SEAD);
+}
+
+FileStamp ScanLoader::StampBeforeRead(ResultKind kind, const std::string& path)
+{
+  const auto ahead = m_StampsAhead.find({kind, path});
+  if (ahead == m_StampsAhead.end())
+    return FileStamp::Take(savepaths::EditedFiles(kind, path));
+  FileStamp stamp = std::move(ahead->second);
+  m_StampsAhead.erase(ahead);
+  return stamp;
 }
 
 bool ScanLoader::LoadOCT(StagedScan& staged)
@@ -370,7 +418,7 @@ bool ScanLoader::ReadKindFiles(LResultSlot<Record>& slot, ResultKind kind, ReadO
   for (int i = 0; i < slot.count; ++i) {
     const diag::ScopedReasons reasons;
     // Taken before the read: a file rewritten while it was read counts as changed.
-    slot.stamps[size_t(i)] = FileStamp::Take(savepaths::EditedFiles(kind, slot.pathList[i]));
+    slot.stamps[size_t(i)] = StampBeforeRead(kind, slot.pathList[i]);
     const std::string message = readOne(slot.objects[size_t(i)], slot.pathList[i], i);
     if (!message.empty())
       return FailOn(message, slot.pathList[i], reasons);

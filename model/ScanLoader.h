@@ -3,14 +3,17 @@
 // result file read into fresh slots and checked against the scan. Every failure shows its
 // message through the prompts and stops the chain; what was read is only staged, so the
 // open scan stays as it was until the whole chain has succeeded.
+#include "data/DecoderHelper.h"
 #include "data/Diagnostics.h"
 #include "data/HeldFolder.h"
 #include "data/LOCTVolume.h"
+#include "model/FileStamp.h"
 #include "model/LResultSlot.h"
 #include "model/LSettings.h"
 #include "model/ScanFolderScan.h"
 #include "model/WorkspacePrompts.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -67,6 +70,10 @@ private:
   // Names the entries (path, what it is) that are left out for not being regular files.
   void ShowNotRegularFiles(std::vector<std::pair<std::string, std::string>> pathsAndTypes) const;
   bool ConvertTiffScan(StagedScan& staged);
+  // Starts the helpers' decodes of the scan and of the first files of the kinds they decode.
+  void StartDecodesAhead(const StagedScan& staged, decoder::DecodesAhead& ahead);
+  // The stamp of a kind's file taken before it was read: when its decode started, or now.
+  FileStamp StampBeforeRead(ResultKind kind, const std::string& path);
   bool LoadImages(LResultSlot<LImage2D>& slot, ResultKind kind, const LOCTVolume& scan);
   bool LoadLabels(LLabelSlot& slot, ResultKind kind, const LOCTVolume& scan, int smoothing);
   template <typename Record, typename ReadOne>
@@ -77,4 +84,5 @@ private:
   WorkspacePrompts& m_Prompts;
   const LSettings& m_Settings;
   bool m_HeaderApproval;
+  std::map<std::pair<ResultKind, std::string>, FileStamp> m_StampsAhead;
 };

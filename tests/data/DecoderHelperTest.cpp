@@ -2,6 +2,7 @@
 #include "data/Diagnostics.h"
 #include "data/ItkVolumeExtent.h"
 #include "data/LImage2D.h"
+#include "data/LMesh.h"
 #include "data/LOCTVolume.h"
 #include "fixtures/DemoFolder.h"
 #include "fixtures/FixtureFiles.h"
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -500,6 +502,146 @@ TEST(DecoderHelper, EveryImageKindArrivesAsTheProgramLoadsIt)
     SCOPED_TRACE(file);
     ExpectSameImageThroughHelper(file);
   }
+}
+
+// Decodes started ahead, side by side, arrive as reads one after another give them, with the
+// same results and lines, each taken by the read of its own file for its own use (the file is
+// checked once, when its decode starts); a file the program reads itself, or that fails its
+// checks, is left to its read. Decodes whose results nobody takes are stopped with the object
+// that started them, leaving no process and no scratch folder behind.
+TEST(DecoderHelper, DecodesStartedAheadArriveAsReadsOneAfterAnother)
+{
+  const TempDir dir, pictures, temporary;
+  const std::vector<std::string> scans = ScanFiles(dir);
+  const std::vector<std::string> images = ImageFiles(pictures);
+  const fixtures::ScopedDecoder helper;
+  std::vector<Read> expected;
+  std::vector<std::vector<unsigned short>> expectedVoxels;
+  for (const std::string& path : scans)
+    for (const auto read : {ReadScan, ReadLabels}) {
+      LOCTVolume volume;
+      expected.push_back(read(volume, path));
+      expectedVoxels.push_back(VoxelsOf(volume));
+    }
+
+  const char* previous = std::getenv("TMPDIR");
+  const std::string restore = previous ? previous : "";
+  ::setenv("TMPDIR", temporary.Path().c_str(), 1);
+  std::map<std::string, int> checks;
+  decoder::SetAfterCheck([&](const std::string& path) { ++checks[path]; });
+  {
+    decoder::DecodesAhead ahead;
+    for (const std::string& path : scans) {
+      ahead.StartVolume(path, decoder::VoxelUse::Scan);
+      ahead.StartVolume(path, decoder::VoxelUse::Labels);
+    }
+    for (const std::string& path : images)
+      ahead.StartImage(path);
+    // Never taken: stopped with the object.
+    ahead.StartVolume(scans.front(), decoder::VoxelUse::Scan);
+    size_t next = 0;
+    for (const std::string& path : scans)
+      for (const auto read : {ReadScan, ReadLabels}) {
+        SCOPED_TRACE(path);
+        LOCTVolume volume;
+        const Read got = read(volume, path);
+        EXPECT_EQ(got.result, expected[next].result);
+        EXPECT_EQ(got.out, expected[next].out);
+        EXPECT_TRUE(VoxelsOf(volume) == expectedVoxels[next]);
+        ++next;
+      }
+    for (const std::string& path : images) {
+      SCOPED_TRACE(path);
+      ExpectSameImageThroughHelper(path);
+    }
+    EXPECT_FALSE(fs::is_empty(temporary.Path()));
+  }
+  decoder::SetAfterCheck(nullptr);
+  previous ? ::setenv("TMPDIR", restore.c_str(), 1) : ::unsetenv("TMPDIR");
+  EXPECT_FALSE(AnyChildLeft());
+  EXPECT_TRUE(fs::is_empty(temporary.Path()));
+  // Checked when started, and not again at the read; the program's own formats and a file
+  // that cannot be opened are checked at their reads.
+  for (const std::string& path : scans) {
+    SCOPED_TRACE(path);
+    const bool readHere = path.find(".vol") != std::string::npos || path.find(".fds") != std::string::npos;
+    EXPECT_EQ(checks[path], readHere || !fs::exists(path) ? 0 : path == scans.front() ? 3 : 2);
+  }
+}
+
+std::vector<float> Points(const LMesh& mesh)
+{
+  return std::vector<float>(mesh.GetVertices(), mesh.GetVertices() + 3 * mesh.GetVertexCount());
+}
+
+std::vector<int32_t> Indices(const LMesh& mesh)
+{
+  return std::vector<int32_t>(mesh.GetIndices(), mesh.GetIndices() + mesh.GetIndexCount());
+}
+
+// A label mesh's cache parsed ahead by a helper reads as the program reads it itself: the same
+// mesh, and the same refusals (a cache cut short, of other polygons, larger than its bound),
+// with no line printed. The parse is of the file as it was when it started: one replaced
+// after that is not read again.
+TEST(DecoderHelper, AMeshCacheParsedAheadReadsAsTheProgramReadsIt)
+{
+  const TempDir dir;
+  const int size[3] = {16, 24, 6};
+  const float spacing[3] = {0.01f, 0.002f, 0.05f};
+  std::vector<unsigned short> labels(size_t(size[0]) * size[1] * size[2], 0);
+  for (int z = 1; z < 5; ++z)
+    for (int y = 5; y < 15; ++y)
+      for (int x = 3 + z; x < 11; ++x)
+        labels[size_t(x + size[0] * (y + size[1] * z))] = 255;
+  LMesh built;
+  built.SetLabelVolume(size, spacing, labels.data(), 1);
+  ASSERT_TRUE(built.Build(true, 2));
+  std::string text;
+  ASSERT_EQ(built.CacheText(text), 0);
+  std::string quadrilaterals = text;
+  const size_t polygons = quadrilaterals.find("POLYGONS");
+  quadrilaterals[quadrilaterals.find('\n', polygons) + 1] = '4';
+  const uint64_t whole = text.size();
+  const struct {
+    const char* what;
+    std::string text;
+    uint64_t largest;
+  } cases[] = {
+      {"the program's own cache", text, whole},
+      {"larger than its bound", text, whole - 1},
+      {"cut short", text.substr(0, text.size() / 2), whole},
+      {"of quadrilaterals", quadrilaterals, whole},
+      {"no mesh", "# vtk DataFile Version 3.0\n", whole},
+  };
+  const std::string path = dir.File("labels.vtk");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(fixtures::WriteText(path, c.text));
+    LMesh expected;
+    const int expectedResult = expected.ReadVtk(path, size, spacing, c.largest);
+    const fixtures::ScopedDecoder helper;
+    LMesh read;
+    int result = -1;
+    std::string out;
+    {
+      decoder::DecodesAhead ahead;
+      ahead.StartMeshCache(path);
+      ASSERT_TRUE(fixtures::WriteText(dir.File("other.vtk"), "# vtk DataFile Version 3.0\n"));
+      fs::rename(dir.File("other.vtk"), path);
+      const StdoutCapture capture;
+      result = read.ReadVtk(path, size, spacing, c.largest);
+      out = capture.Text();
+    }
+    EXPECT_EQ(result, expectedResult);
+    EXPECT_EQ(out, "");
+    if (result == 0) {
+      EXPECT_TRUE(Points(read) == Points(expected));
+      EXPECT_TRUE(Indices(read) == Indices(expected));
+      EXPECT_EQ(read.GetTriangleVertexCount(), expected.GetTriangleVertexCount());
+    }
+  }
+  EXPECT_EQ(fixtures::ReadAll(path), "# vtk DataFile Version 3.0\n");
+  EXPECT_FALSE(AnyChildLeft());
 }
 
 // Helpers that start under an address-space limit of `kibibytes` which they cannot raise, as

@@ -1,10 +1,14 @@
 #include "data/NumberText.h"
 #include "fixtures/CommaLocale.h"
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -78,6 +82,43 @@ TEST(NumberText, TokensParseWholeOrNotAtAll)
   out += ' ';
   numtext::AppendInt(out, -17);
   EXPECT_EQ(out, "0.023438 -1.000000 -17") << "the same digits as printf(\"%f\") in the C locale";
+}
+
+// Tokens read the quick way for plain digits give the very float and integer the full
+// conversion gives: the float nearest the text, also where the text lies next to a point
+// halfway between two floats (the first four here), or where a double rounds to one.
+TEST(NumberText, PlainTokensReadAsTheFullConversionReadsThem)
+{
+  std::vector<std::string> texts = {"8.48125410079956", "73.1943473815918", "19.7423677444458", "55.3439998626709",
+                                    "0.000000", "-0.000000", "5.", "-.5", "007", "-12", "123456789012345",
+                                    "1234567890123456", "0.1", "16777217", "16777217.000001", "-3.999999999999999",
+                                    "999999999999999999", "9999999999999999999", "4.", "1.2.3", "--1", "1-"};
+  uint32_t state = 12345;
+  for (int i = 0; i < 200000; ++i) {
+    state = state * 1664525u + 1013904223u;
+    float spread = 0.0f;
+    std::memcpy(&spread, &state, sizeof spread);
+    if (std::isfinite(spread) && std::fabs(spread) < 1e9f)
+      texts.push_back(numtext::Format(i % 2 ? "%.6f" : "%.3f", static_cast<double>(spread)));
+    texts.push_back(std::to_string(state % 1000000));
+  }
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    float expected = 0.0f, value = 0.0f;
+    const auto full = std::from_chars(text.data(), text.data() + text.size(), expected);
+    const bool whole = full.ec == std::errc() && full.ptr == text.data() + text.size();
+    ASSERT_EQ(numtext::ParseFloatToken(text, value), whole);
+    if (whole) {
+      ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << value << " " << expected;
+    }
+    long long number = 0, expectedNumber = 0;
+    const auto fullNumber = std::from_chars(text.data(), text.data() + text.size(), expectedNumber);
+    const bool wholeNumber = fullNumber.ec == std::errc() && fullNumber.ptr == text.data() + text.size();
+    ASSERT_EQ(numtext::ParseIntToken(text, number), wholeNumber);
+    if (wholeNumber) {
+      ASSERT_EQ(number, expectedNumber);
+    }
+  }
 }
 
 TEST(NumberText, FormatsLongTexts)
