@@ -29,27 +29,17 @@ void GuideCellTiles::SetTransform(const WindowTransform& window)
   m_LeftOut = 0;
 }
 
-uint8_t GuideCellTiles::Answer(int surface, size_t cell, size_t cells) const
+GuideCellTiles::SurfaceCells GuideCellTiles::Of(const GuideCellTiles* tiles, int surface, size_t cells)
 {
-  if (surface < 0 || surface >= kSurfaceBits || m_Stencil.empty())
-    return 0;
-  if (m_Answers.size() <= static_cast<size_t>(surface))
-    m_Answers.resize(static_cast<size_t>(surface) + 1);
-  std::vector<uint8_t>& answers = m_Answers[static_cast<size_t>(surface)];
+  if (!tiles || surface < 0 || surface >= kSurfaceBits || tiles->m_Stencil.empty())
+    return {tiles, surface, nullptr, 0};
+  std::vector<std::vector<uint8_t>>& kept = tiles->m_Answers;
+  if (kept.size() <= static_cast<size_t>(surface))
+    kept.resize(static_cast<size_t>(surface) + 1);
+  std::vector<uint8_t>& answers = kept[static_cast<size_t>(surface)];
   if (answers.size() != (cells + 1) / 2)
     answers.assign((cells + 1) / 2, 0);
-  if (cell >= cells)
-    return 0;
-  return static_cast<uint8_t>((answers[cell / 2] >> (4 * (cell % 2))) & 0xFu);
-}
-
-void GuideCellTiles::Keep(int surface, size_t cell, uint8_t answer) const
-{
-  if (surface >= 0 && static_cast<size_t>(surface) < m_Answers.size()) {
-    std::vector<uint8_t>& answers = m_Answers[static_cast<size_t>(surface)];
-    if (cell / 2 < answers.size())
-      answers[cell / 2] |= static_cast<uint8_t>(answer << (4 * (cell % 2)));
-  }
+  return {tiles, surface, answers.data(), cells};
 }
 
 void GuideCellTiles::ForgetAnswers()

@@ -51,15 +51,43 @@ public:
   template <typename Corners, typename Has>
   unsigned MayShow(int surface, size_t cell, size_t cells, const Corners& corners, const Has& has) const
   {
-    const uint8_t known = Answer(surface, cell, cells);
-    unsigned triangles = known & kBothTriangles;
-    if (!(known & kKnown)) {
-      triangles = CornersMayShow(surface, corners(), has());
-      Keep(surface, cell, static_cast<uint8_t>(kKnown | triangles));
-    }
-    m_LeftOut += static_cast<size_t>(!(triangles & 1u)) + static_cast<size_t>(!(triangles & 2u));
-    return triangles;
+    return Of(this, surface, cells).MayShow(cell, corners, has);
   }
+  // The same for many cells of one surface in a row, each remembered answer read in place;
+  // without tiles, every triangle a cell has.
+  class SurfaceCells {
+  public:
+    template <typename Corners, typename Has>
+    unsigned MayShow(size_t cell, const Corners& corners, const Has& has) const
+    {
+      if (!m_Tiles)
+        return has();
+      const unsigned shift = 4 * (cell % 2);
+      const bool kept = m_Answers && cell < m_Cells;
+      const uint8_t known = kept ? static_cast<uint8_t>(m_Answers[cell / 2] >> shift) : 0;
+      unsigned triangles = known & kBothTriangles;
+      if (!(known & kKnown)) {
+        triangles = m_Tiles->CornersMayShow(m_Surface, corners(), has());
+        if (kept)
+          m_Answers[cell / 2] |= static_cast<uint8_t>((kKnown | triangles) << shift);
+      }
+      m_Tiles->m_LeftOut += static_cast<size_t>(!(triangles & 1u)) + static_cast<size_t>(!(triangles & 2u));
+      return triangles;
+    }
+
+  private:
+    friend class GuideCellTiles;
+    SurfaceCells(const GuideCellTiles* tiles, int surface, uint8_t* answers, size_t cells)
+        : m_Tiles(tiles), m_Surface(surface), m_Answers(answers), m_Cells(cells)
+    {
+    }
+    const GuideCellTiles* m_Tiles;
+    int m_Surface;
+    uint8_t* m_Answers;  // two to a byte; none where nothing is remembered
+    size_t m_Cells;
+  };
+  // The `cells` cells of surface `surface`, as MayShow asks about them: of `tiles`, or none.
+  static SurfaceCells Of(const GuideCellTiles* tiles, int surface, size_t cells);
   // The triangles MayShow refused since the transform was set, for benchmarks and tests.
   size_t LeftOut() const { return m_LeftOut; }
 
@@ -78,8 +106,6 @@ private:
   unsigned CornersMayShow(int surface, const std::array<ScenePoint, 4>& corners, unsigned has) const;
   unsigned CornersMayShow(int surface, const std::array<ScreenPoint, 4>& corners, unsigned has) const;
   bool TriangleMayShow(uint32_t surfaceBit, const ScreenPoint& p0, const ScreenPoint& p1, const ScreenPoint& p2) const;
-  uint8_t Answer(int surface, size_t cell, size_t cells) const;
-  void Keep(int surface, size_t cell, uint8_t answer) const;
   void ForgetAnswers();
 
   std::vector<uint8_t> m_Stencil;  // the picture's, rows from the bottom

@@ -821,15 +821,17 @@ void SceneBuffers3D::DrawGuideLineChanges(const Scene3D& scene, int surface, con
 }
 
 // Only the cells of the guide lines before and now can change colour: the rows that joined or
-// left the red band, whole, and the columns of either green band in the other rows.
+// left the red band, whole, and the columns of either green band in the other rows. Along a
+// row the colours change only at the edges of the green bands, so each run between them is
+// skipped or taken whole.
 void SceneBuffers3D::ChangedGuideLineCells(const Scene3D& scene, int surface, const SurfaceBuffer& buffer,
                                            const GuideLineCells& before, unsigned restored, const GuideLineCells& now,
                                            const GuideCellTiles* tiles, std::vector<std::vector<GLuint>>& lists) const
 {
   const int sx = scene.Size()[0];
   const int sz = scene.Size()[2];
-  const size_t columns = static_cast<size_t>(sx - 1);
-  const size_t cells = columns * static_cast<size_t>(sz - 1);
+  const int columns = sx - 1;
+  const size_t cells = static_cast<size_t>(columns) * static_cast<size_t>(sz - 1);
   const size_t plainLists = std::max<size_t>(1, buffer.materials.size());
   // Emptied, but with the room the steps before needed.
   lists.resize(plainLists + 4);
@@ -840,53 +842,63 @@ void SceneBuffers3D::ChangedGuideLineCells(const Scene3D& scene, int surface, co
     return colour == CellColour::Red && (restored >> RowTag(z) & 1u) ? CellColour::Plain : colour;
   };
   const auto project = [&](int x, int z) { return tiles->Project(scene.MapPoint(scene.SurfacePoint(surface, x, z))); };
-  // A row's cells are mostly asked about from left to right: the right corners of one are the
-  // left corners of the next.
+  const GuideCellTiles::SurfaceCells answers = GuideCellTiles::Of(tiles, surface, cells);
+  // A row's cells are asked about from left to right: the right corners of one are the left
+  // corners of the next.
   struct {
     int x = -2;
     int z = -1;
     std::array<GuideCellTiles::ScreenPoint, 2> right;
   } last;
-  const auto visit = [&](int x, int z) {
-    const CellColour colour = now.ColourOf(x, z);
-    if (colour == shownColour(x, z))
-      return;
-    const size_t cell = static_cast<size_t>(z) * columns + static_cast<size_t>(x);
-    const auto corners = [&] {
-      const bool follows = last.z == z && last.x == x - 1;
-      const std::array<GuideCellTiles::ScreenPoint, 4> c = {follows ? last.right[0] : project(x, z), project(x + 1, z),
-                                                            follows ? last.right[1] : project(x, z + 1),
-                                                            project(x + 1, z + 1)};
-      last = {x, z, {c[1], c[3]}};
-      return c;
-    };
-    const auto has = [&] { return TrianglesCellHas(scene, buffer.overUndefined, x, z); };
-    const unsigned triangles = tiles ? tiles->MayShow(surface, cell, cells, corners, has) : has();
-    if (triangles == 0)
-      return;
-    size_t list = plainLists + (colour == CellColour::Green ? 0 : static_cast<size_t>(RowTag(z)));
-    if (colour == CellColour::Plain)
-      list = buffer.cellMaterials.empty() ? 0 : buffer.cellMaterials[cell];
-    AppendCellTriangles(static_cast<size_t>(sx), x, z, triangles, lists[list]);
+  // Cells x0 .. x1 - 1 of row z, each now in `colour`.
+  const auto visitRun = [&](int z, int x0, int x1, CellColour colour) {
+    const size_t row = static_cast<size_t>(z) * static_cast<size_t>(columns);
+    std::vector<GLuint>* const guideList =
+        colour == CellColour::Plain
+            ? nullptr
+            : &lists[plainLists + (colour == CellColour::Green ? 0 : static_cast<size_t>(RowTag(z)))];
+    for (int x = x0; x < x1; ++x) {
+      const size_t cell = row + static_cast<size_t>(x);
+      const auto corners = [&] {
+        const bool follows = last.z == z && last.x == x - 1;
+        const std::array<GuideCellTiles::ScreenPoint, 4> c = {follows ? last.right[0] : project(x, z),
+                                                              project(x + 1, z),
+                                                              follows ? last.right[1] : project(x, z + 1),
+                                                              project(x + 1, z + 1)};
+        last = {x, z, {c[1], c[3]}};
+        return c;
+      };
+      const auto has = [&] { return TrianglesCellHas(scene, buffer.overUndefined, x, z); };
+      const unsigned triangles = answers.MayShow(cell, corners, has);
+      if (triangles == 0)
+        continue;
+      std::vector<GLuint>& list =
+          guideList ? *guideList : lists[buffer.cellMaterials.empty() ? 0 : buffer.cellMaterials[cell]];
+      AppendCellTriangles(static_cast<size_t>(sx), x, z, triangles, list);
+    }
   };
+  // Where a row's colours may change along it.
+  std::array<int, 6> edges = {0,
+                              columns,
+                              std::clamp(before.columns.first, 0, columns),
+                              std::clamp(before.columns.last + 1, 0, columns),
+                              std::clamp(now.columns.first, 0, columns),
+                              std::clamp(now.columns.last + 1, 0, columns)};
+  std::sort(edges.begin(), edges.end());
   // A red row that left the band and was given back its own colour changes only where the
   // green band moved, as the rows that stayed in or out of the red band do.
   const bool columnsMoved = !(before.columns == now.columns);
   for (int z = 0; z + 1 < sz; ++z) {
     const bool joined = now.rows.Contains(z) && !before.rows.Contains(z);
     const bool left = before.rows.Contains(z) && !now.rows.Contains(z) && !(restored >> RowTag(z) & 1u);
-    if (joined || left) {
-      for (int x = 0; x + 1 < sx; ++x)
-        visit(x, z);
+    if (!joined && !left && !columnsMoved)
       continue;
+    for (size_t e = 0; e + 1 < edges.size(); ++e) {
+      const int x0 = edges[e];
+      const CellColour colour = now.ColourOf(x0, z);
+      if (x0 < edges[e + 1] && colour != shownColour(x0, z))
+        visitRun(z, x0, edges[e + 1], colour);
     }
-    if (!columnsMoved)
-      continue;
-    for (int x = before.columns.first; x <= before.columns.last; ++x)
-      visit(x, z);
-    for (int x = now.columns.first; x <= now.columns.last; ++x)
-      if (!before.columns.Contains(x))
-        visit(x, z);
   }
 }
 
