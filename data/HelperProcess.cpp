@@ -241,7 +241,6 @@ private:
   bool m_Reaped = false;
 };
 
-
 RunningHelper::RunningHelper(const std::vector<std::string>& argv, int resultFd, const std::vector<HandedFd>& handed)
 {
   int outputPipe[2], errorPipe[2], resultPipe[2];

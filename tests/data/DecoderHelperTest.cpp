@@ -1,3 +1,4 @@
+#include "data/DecodeMeshCache.h"
 #include "data/DecoderHelper.h"
 #include "data/Diagnostics.h"
 #include "data/ItkVolumeExtent.h"
@@ -6,6 +7,7 @@
 #include "data/LOCTVolume.h"
 #include "fixtures/DemoFolder.h"
 #include "fixtures/FixtureFiles.h"
+#include "fixtures/PeakResident.h"
 #include "fixtures/ResidentPages.h"
 #include "fixtures/ScopedDecoder.h"
 #include "fixtures/StdoutCapture.h"
@@ -665,6 +667,24 @@ std::string LimitedHelpers(const std::string& folder, uint64_t kibibytes)
 // Under an inherited limit below what the helper would set itself (its own use plus the
 // memory a read may take), every format still opens as in the program's own process, and
 // a read that needs more than the limit leaves is told as such, with what the helper had.
+// The helper parses a cache before the program knows the bound its labels set: a planted
+// sparse file of zeros far larger than any mesh must be refused at once, not held whole.
+TEST(DecoderHelper, AMeshCacheOfZerosIsRefusedWithoutBeingHeld)
+{
+  const TempDir dir;
+  const std::string path = dir.File("labels.vtk");
+  {
+    std::ofstream planted(path);
+    planted << "# vtk DataFile Version 3.0\n";
+  }
+  fs::resize_file(path, uint64_t(1) << 30);
+  fixtures::ResetPeakResident();
+  const uint64_t before = fixtures::PeakResidentBytes();
+  decoder::DecodedRecord record;
+  EXPECT_EQ(decoder::DecodeMeshCache(path, record), -1);
+  EXPECT_LT(fixtures::PeakResidentBytes() - before, uint64_t(64) << 20);
+}
+
 TEST(DecoderHelper, EveryFormatOpensUnderAnInheritedAddressSpaceLimit)
 {
   const TempDir dir, images;
