@@ -170,11 +170,17 @@ bool Decode(const std::string& helper, const char* kind, const std::string& path
   return false;
 }
 
+// Whether the shared file holds exactly `bytes` bytes, and some.
+bool HoldsExactly(const FileDescriptor& shared, uint64_t bytes)
+{
+  struct stat status{};
+  return bytes != 0 && ::fstat(shared.Get(), &status) == 0 && uint64_t(status.st_size) == bytes;
+}
+
 // The shared file, mapped, when it holds exactly `bytes` bytes.
 MemoryMapping MapExactly(const FileDescriptor& shared, uint64_t bytes)
 {
-  struct stat status{};
-  if (bytes == 0 || ::fstat(shared.Get(), &status) != 0 || uint64_t(status.st_size) != bytes)
+  if (!HoldsExactly(shared, bytes))
     return MemoryMapping();
   return MemoryMapping::Map(shared.Get(), bytes, true);
 }
@@ -186,8 +192,7 @@ MemoryMapping MapExactly(const FileDescriptor& shared, uint64_t bytes)
 // could not be had.
 MemoryMapping CopyWrittenPages(const FileDescriptor& shared, uint64_t bytes)
 {
-  struct stat status{};
-  if (bytes == 0 || ::fstat(shared.Get(), &status) != 0 || uint64_t(status.st_size) != bytes)
+  if (!HoldsExactly(shared, bytes))
     return MemoryMapping();
   MemoryMapping voxels = MemoryMapping::Zeroed(bytes);
   if (!voxels.Data())
@@ -317,9 +322,17 @@ std::string HelperBeside(const char* name)
   return g_Helper.empty() ? g_Helper : (std::filesystem::path(g_Helper).parent_path() / name).string();
 }
 
-}  // namespace
+// The helper that reads a volume taking `route`: the lean volume helper for the image
+// toolkit's formats, the first helper for the rest.
+std::string VolumeHelperFor(ScanRoute route)
+{
+  return ToolkitVolumeFormat(route) != FormatNA ? VolumeHelper() : g_Helper;
+}
 
-namespace {
+const char* VolumeRequest(VoxelUse use)
+{
+  return use == VoxelUse::Labels ? kLabelsRequest : kScanRequest;
+}
 
 // The decodes started ahead that are alive, innermost first.
 DecodesAhead* g_Ahead = nullptr;
@@ -341,8 +354,7 @@ void DecodesAhead::StartVolume(const std::string& path, VoxelUse use)
   const ScanRoute route = RouteOfFile(path);
   if (!DecodedByToolkit(route) || !Isolated())
     return;
-  const std::string helper = ToolkitVolumeFormat(route) != FormatNA ? VolumeHelper() : g_Helper;
-  Start(std::make_unique<PendingDecode>(helper, use == VoxelUse::Labels ? kLabelsRequest : kScanRequest, path));
+  Start(std::make_unique<PendingDecode>(VolumeHelperFor(route), VolumeRequest(use), path));
 }
 
 void DecodesAhead::StartImage(const std::string& path)
@@ -416,10 +428,8 @@ int ReadScan(LOCTVolume& volume, const std::string& path, ScanRoute route, Voxel
   DecodedRecord record;
   FileDescriptor shared;
   std::string dataPath;
-  const std::string helper = ToolkitVolumeFormat(route) != FormatNA ? VolumeHelper() : g_Helper;
   bool noMemory = false;
-  const char* const kind = use == VoxelUse::Labels ? kLabelsRequest : kScanRequest;
-  if (!Decode(helper, kind, path, record, shared, dataPath, noMemory))
+  if (!Decode(VolumeHelperFor(route), VolumeRequest(use), path, record, shared, dataPath, noMemory))
     return noMemory ? kScanNoMemory : kScanOpenFailed;
   if (record.result != kScanOk)
     return record.result;
