@@ -11,6 +11,7 @@
 #include "fixtures/StdoutCapture.h"
 #include "fixtures/TempDir.h"
 #include "fixtures/ToolkitFaults.h"
+#include "model/ScanFolderScan.h"
 #include "platform/Dialogs.h"
 #include "platform/ExecutableDir.h"
 #include "platform/Messages.h"
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -152,6 +154,52 @@ TEST_F(LoadingTest, SmallDemoFolderOpensWithTheSuitesFilesChosen)
   view.RefreshAll();
   EXPECT_TRUE(view.GetDisplayedVolume().loaded);
   EXPECT_EQ(view.GetDisplayedVolume().sizeZ, view.GetReadVolume().sizeZ);
+}
+
+// Labels and mesh caches are decoded ahead by helpers while the scan is read: opening folders
+// of other sizes in turn, each first building its caches and then reading them back, gives
+// each folder's own labels and meshes, as reading the files in this process one after another
+// does, and leaves no helper behind.
+TEST_F(LoadingTest, FoldersOfOtherSizesOpenedInTurnShowEachItsOwnLabelsAndMeshes)
+{
+  const std::string large = File("large");
+  const std::string small = File("small");
+  ASSERT_TRUE(fixtures::MakeDemoOfSize(large, 40, 36, 12));
+  ASSERT_TRUE(fixtures::MakeDemoOfSize(small, 24, 20, 8));
+  // Each folder's first opening builds its meshes and writes their caches (as text, rounded);
+  // the second reads the caches back.
+  const std::string turns[] = {large, small, large, small};
+  for (size_t turn = 0; turn < std::size(turns); ++turn) {
+    const std::string& folder = turns[turn];
+    const bool fromCache = turn >= 2;
+    SCOPED_TRACE(folder);
+    ASSERT_TRUE(Open(folder));
+    EXPECT_TRUE(m_Messages.empty());
+    for (const LLabelSlot* slot : {&View().Slots().vessel, &View().Slots().sead}) {
+      ASSERT_EQ(slot->count, 1);
+      const LOCTVolume& shown = slot->objects[0];
+      const LMesh& shownMesh = slot->meshes[0];
+      const fixtures::ScopedDecoder inThisProcess(decoder::Limits().baseTime, "");
+      LOCTVolume read;
+      ASSERT_EQ(read.ReadLabelFile(slot->pathList[0]), kScanOk);
+      ASSERT_EQ(shown.VoxelCount(), read.VoxelCount());
+      ASSERT_EQ(shown.bytesPerVoxel, read.bytesPerVoxel);
+      EXPECT_EQ(std::memcmp(shown.Voxels(), read.Voxels(), read.VoxelCount() * size_t(read.bytesPerVoxel)), 0);
+      const int size[3] = {read.sizeX, read.sizeY, read.sizeZ};
+      const float spacing[3] = {read.spacingX, read.spacingY, read.spacingZ};
+      LMesh cached;
+      ASSERT_EQ(cached.ReadVtk(scanfolder::MeshCachePath(slot->pathList[0]), size, spacing, UINT64_MAX),
+                0);
+      ASSERT_EQ(shownMesh.GetVertexCount(), cached.GetVertexCount());
+      EXPECT_GT(cached.GetVertexCount(), 0u);
+      if (fromCache)
+        EXPECT_TRUE(std::equal(cached.GetVertices(), cached.GetVertices() + 3 * cached.GetVertexCount(),
+                               shownMesh.GetVertices()));
+      EXPECT_EQ(shownMesh.GetIndexCount(), cached.GetIndexCount());
+    }
+    int status = 0;
+    EXPECT_TRUE(::waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD) << "a helper outlived the open";
+  }
 }
 
 TEST_F(LoadingTest, NaturalOrderPreselectionAndAFailedLoadKeepsThePreviousScan)
