@@ -1,7 +1,10 @@
 #include "panes/GuideCellTiles.h"
 
+#include "panes/WidenedTriangle.h"
+
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 void GuideCellTiles::Build(std::vector<uint8_t> stencil, int width, int height, const SurfacesOfValue& surfacesOf,
@@ -85,32 +88,14 @@ bool GuideCellTiles::TriangleMayShow(uint32_t surfaceBit, const ScreenPoint& p0,
   };
   const auto [x0, x1] = centres(std::min({p0.x, p1.x, p2.x}), std::max({p0.x, p1.x, p2.x}), m_Width);
   const auto [y0, y1] = centres(std::min({p0.y, p1.y, p2.y}), std::max({p0.y, p1.y, p2.y}), m_Height);
-  const double area = (p1.x - p0.x) * (p2.y - p0.y) - (p1.y - p0.y) * (p2.x - p0.x);
-  // Each edge from a to b as the distance of a point to it, positive inwards.
-  struct Edge {
-    double nx, ny, c;
-  };
-  std::array<Edge, 3> edges{};
-  bool edgesSet = false;
+  const double area = WidenedTriangle::TwiceArea(p0, p1, p2);
+  std::optional<WidenedTriangle> widened;
   const auto within = [&](double x, double y) {
     if (area == 0.0)
       return true;
-    if (!edgesSet) {
-      const double sign = area < 0.0 ? -1.0 : 1.0;
-      const auto edge = [sign](const ScreenPoint& a, const ScreenPoint& b) {
-        const double dx = b.x - a.x;
-        const double dy = b.y - a.y;
-        const double length = std::sqrt(dx * dx + dy * dy);
-        const double scale = length > 0.0 ? sign / length : 0.0;
-        return Edge{-dy * scale, dx * scale, (dy * a.x - dx * a.y) * scale};
-      };
-      edges = {edge(p0, p1), edge(p1, p2), edge(p2, p0)};
-      edgesSet = true;
-    }
-    for (const Edge& e : edges)
-      if (e.nx * x + e.ny * y + e.c < -margin)
-        return false;
-    return true;
+    if (!widened)
+      widened.emplace(p0, p1, p2, area, margin);
+    return widened->Holds(x, y);
   };
   for (int y = y0; y <= y1; ++y) {
     const uint8_t* row = m_Stencil.data() + static_cast<size_t>(y) * static_cast<size_t>(m_Width);
